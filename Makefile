@@ -1,0 +1,42 @@
+# Front door: `make test` runs every test on a fresh machine, `make build`
+# builds both presets.
+
+JOBS ?= $(shell nproc)
+
+.PHONY: all build test bootstrap native win64 asan test-native test-win64 test-asan clean
+
+all: build
+
+bootstrap:
+	scripts/bootstrap
+
+native:
+	cmake --preset native >/dev/null
+	cmake --build --preset native -j $(JOBS)
+
+win64:
+	scripts/build-libjpeg-win64
+	cmake --preset win64 >/dev/null
+	cmake --build --preset win64 -j $(JOBS)
+
+asan:
+	cmake --preset asan >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+build: native win64
+
+test-native: native
+	ctest --preset native -j $(JOBS)
+
+test-asan: asan
+	ctest --preset asan -j $(JOBS)
+
+test-win64: win64
+	scripts/wine-prefix
+	ctest --preset win64 -j $(JOBS)
+
+test: bootstrap
+	$(MAKE) test-native test-asan test-win64
+
+clean:
+	rm -rf build/native build/win64 build/asan
