@@ -33,7 +33,7 @@ test-asan: asan
 
 test-win64: win64
 	scripts/wine-prefix
-	ctest --preset win64 -j $(JOBS)
+	xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset win64 -j $(JOBS)
 
 test: bootstrap
 	$(MAKE) test-native test-asan test-win64
