@@ -1,0 +1,12 @@
+// Host backend: paths are the POSIX paths of the machine, used as they are.
+
+#include "platform/posix/Posix.h"
+
+namespace os {
+
+TFileHandle FileCreate(const std::string& Path) { return posix::FileCreate(Path); }
+TFileHandle FileOpen(const std::string& Path, uint16_t Mode) { return posix::FileOpen(Path, Mode); }
+uint32_t GetPathAttributes(const std::string& Path) { return posix::GetPathAttributes(Path); }
+bool FileDelete(const std::string& Path) { return posix::FileDelete(Path); }
+
+}  // namespace os

@@ -1,0 +1,31 @@
+#pragma once
+// Memory figures, text encodings and opening documents
+// (see os/Files.h for how the seam works).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace os {
+
+// Byte counts of the machine's memory and of this process's address space.
+struct TMemoryStatus {
+  uint64_t TotalPhys = 0;
+  uint64_t AvailPhys = 0;
+  uint64_t TotalVirtual = 0;
+  uint64_t AvailVirtual = 0;
+};
+bool GetMemoryStatus(TMemoryStatus& Status);
+
+// Code page 932 (Shift-JIS) to UTF-8 and back. A character that has no
+// counterpart becomes "?".
+std::string Cp932ToUtf8(std::string_view Text);
+std::string Utf8ToCp932(std::string_view Text);
+
+// Runs or opens File with its default action, as the shell would, with
+// Directory as the working folder. Returns the shell's result: above 32 on
+// success, otherwise one of the shell's error numbers (2 file not found ...).
+int ShellExecuteFile(const std::string& File, const std::string& Parameters,
+                     const std::string& Directory);
+
+}  // namespace os

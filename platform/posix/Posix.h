@@ -1,0 +1,17 @@
+#pragma once
+// File operations on POSIX paths, shared by the host and sim backends,
+// which differ only in how a path becomes a POSIX path.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/os/Files.h"
+
+namespace posix {
+
+os::TFileHandle FileCreate(const std::string& HostPath);
+os::TFileHandle FileOpen(const std::string& HostPath, uint16_t Mode);
+uint32_t GetPathAttributes(const std::string& HostPath);
+bool FileDelete(const std::string& HostPath);
+
+}  // namespace posix

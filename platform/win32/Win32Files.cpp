@@ -1,0 +1,102 @@
+#include "platform/win32/Win.h"
+#include "platform/os/Files.h"
+
+#include <algorithm>
+
+namespace {
+
+HANDLE ToHandle(os::TFileHandle Handle) { return reinterpret_cast<HANDLE>(Handle); }
+os::TFileHandle FromHandle(HANDLE Handle) { return reinterpret_cast<os::TFileHandle>(Handle); }
+
+// The share bits of a stream mode (fmShare*) as the system's share flags.
+DWORD ShareFlags(uint16_t Mode) {
+  switch (Mode & 0xF0) {
+    case 0x20: return FILE_SHARE_READ;
+    case 0x30: return FILE_SHARE_WRITE;
+    case 0x40: return FILE_SHARE_READ | FILE_SHARE_WRITE;
+    default: return 0;
+  }
+}
+
+FILETIME ToFiletime(const TFileTime& Time) { return FILETIME{Time.LowDateTime, Time.HighDateTime}; }
+
+// ReadFile and WriteFile take at most a DWORD at a time.
+constexpr int64_t MaxChunk = 0x40000000;
+
+}  // namespace
+
+namespace os {
+
+TFileHandle FileCreate(const std::string& Path) {
+  return FromHandle(CreateFileW(Wide(Path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+TFileHandle FileOpen(const std::string& Path, uint16_t Mode) {
+  DWORD Access = (Mode & 3) == 1 ? GENERIC_WRITE : (Mode & 3) == 2 ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+  return FromHandle(CreateFileW(Wide(Path).c_str(), Access, ShareFlags(Mode), nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+void FileClose(TFileHandle Handle) {
+  if (Handle != InvalidFileHandle) CloseHandle(ToHandle(Handle));
+}
+
+int64_t FileRead(TFileHandle Handle, void* Buffer, int64_t Count) {
+  int64_t Done = 0;
+  while (Done < Count) {
+    DWORD Moved = 0;
+    DWORD Chunk = DWORD(std::min(Count - Done, MaxChunk));
+    if (!ReadFile(ToHandle(Handle), static_cast<char*>(Buffer) + Done, Chunk, &Moved, nullptr)) return -1;
+    if (Moved == 0) break;
+    Done += Moved;
+  }
+  return Done;
+}
+
+int64_t FileWrite(TFileHandle Handle, const void* Buffer, int64_t Count) {
+  int64_t Done = 0;
+  while (Done < Count) {
+    DWORD Moved = 0;
+    DWORD Chunk = DWORD(std::min(Count - Done, MaxChunk));
+    if (!WriteFile(ToHandle(Handle), static_cast<const char*>(Buffer) + Done, Chunk, &Moved, nullptr) ||
+        Moved == 0)
+      return Done == 0 ? -1 : Done;
+    Done += Moved;
+  }
+  return Done;
+}
+
+int64_t FileSeek(TFileHandle Handle, int64_t Offset, int Origin) {
+  LARGE_INTEGER Distance, Result;
+  Distance.QuadPart = Offset;
+  DWORD Method = Origin == 0 ? FILE_BEGIN : Origin == 1 ? FILE_CURRENT : FILE_END;
+  if (!SetFilePointerEx(ToHandle(Handle), Distance, &Result, Method)) return -1;
+  return Result.QuadPart;
+}
+
+bool FileTruncate(TFileHandle Handle) { return SetEndOfFile(ToHandle(Handle)) != 0; }
+
+bool FileGetLastWriteTime(TFileHandle Handle, TFileTime& Time) {
+  FILETIME Written;
+  if (!GetFileTime(ToHandle(Handle), nullptr, nullptr, &Written)) return false;
+  Time = TFileTime{Written.dwLowDateTime, Written.dwHighDateTime};
+  return true;
+}
+
+bool FileSetLastWriteTime(TFileHandle Handle, const TFileTime& Time) {
+  FILETIME Written = ToFiletime(Time);
+  return SetFileTime(ToHandle(Handle), nullptr, nullptr, &Written) != 0;
+}
+
+uint32_t GetPathAttributes(const std::string& Path) {
+  // Keeps the system from asking for a disk when the path names an empty drive.
+  UINT Previous = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  DWORD Attributes = GetFileAttributesW(Wide(Path).c_str());
+  SetErrorMode(Previous);
+  return Attributes;
+}
+
+bool FileDelete(const std::string& Path) { return DeleteFileW(Wide(Path).c_str()) != 0; }
+
+}  // namespace os
