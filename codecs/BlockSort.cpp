@@ -1,0 +1,323 @@
+#include "BlockSort.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+// Two bytes make a key: 65,536 possible values.
+constexpr int TwoByteKeys = 65536;
+// A run is measured at most this far in one step, so its key stays below 32,768.
+constexpr int RunLimit = 16384;
+// Run keys: r (next byte smaller), 16,384 (run reaches the limit), 32,768 − r (next byte larger).
+constexpr int RunKeys = 32769;
+// Ranges this small go straight to Shell sort: a counting step would cost more.
+constexpr int SmallRange = 100;
+
+template <typename T>
+std::unique_ptr<T[]> Allocate(size_t count) {
+  return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
+}
+
+} // namespace
+
+TBWTEncode::~TBWTEncode() { ReleaseBuffer(); }
+
+bool TBWTEncode::CreateBuffer() {
+  if (FReady) return true;
+  FBlock = Allocate<unsigned char>(2 * MaxLength);
+  FOrder = Allocate<int32_t>(MaxLength);
+  FBucket = Allocate<int32_t>(TwoByteKeys);
+  FRun = Allocate<int32_t>(2 * MaxLength);
+  FKey = Allocate<int32_t>(MaxLength);
+  FCounts = Allocate<int32_t>(TwoByteKeys);
+  FPairs = Allocate<uint64_t>(MaxLength);
+  bool ok = FBlock && FOrder && FBucket && FRun && FKey && FCounts && FPairs;
+  for (TWorkArrays& work : FWork) {
+    work.Slots = Allocate<int32_t>(MaxLength);
+    work.Keys = Allocate<int32_t>(MaxLength);
+    ok = ok && work.Slots && work.Keys;
+  }
+  if (!ok) {
+    ReleaseBuffer();
+    return false;
+  }
+  FReady = true;
+  return true;
+}
+
+void TBWTEncode::ReleaseBuffer() {
+  FBlock.reset();
+  FOrder.reset();
+  FBucket.reset();
+  FRun.reset();
+  FKey.reset();
+  FCounts.reset();
+  FPairs.reset();
+  for (TWorkArrays& work : FWork) {
+    work.Slots.reset();
+    work.Keys.reset();
+  }
+  FReady = false;
+}
+
+bool TBWTEncode::Encode(const unsigned char* source, unsigned char* destination, int length) {
+  if (length < 1 || length > MaxLength || !FReady || FBusy) return false;
+  FBusy = true;
+  const int n = length;
+  FLength = n;
+  unsigned char* block = FBlock.get();
+  std::memcpy(block, source, n);
+  std::memcpy(block + n, source, n);
+
+  int32_t* run = FRun.get();
+  run[2 * n - 1] = 1;
+  for (int p = 2 * n - 2; p >= 0; --p) run[p] = block[p] == block[p + 1] ? run[p + 1] + 1 : 1;
+
+  if (run[0] >= n) {
+    destination[0] = 0;
+    destination[1] = 0;
+    std::memset(destination + 2, block[0], n);
+    FBusy = false;
+    return true;
+  }
+
+  FPeriod = FindPeriod();
+
+  // Counting sort of all rotations by their first two bytes; equal keys keep
+  // increasing starts.
+  int32_t* bucket = FBucket.get();
+  int32_t* cursor = FCounts.get();
+  int32_t* order = FOrder.get();
+  std::fill(bucket, bucket + TwoByteKeys, 0);
+  for (int i = 0; i < n; ++i) ++bucket[block[i] << 8 | block[i + 1]];
+  int start = 0;
+  for (int k = 0; k < TwoByteKeys; ++k) {
+    const int count = bucket[k];
+    bucket[k] = start;
+    cursor[k] = start;
+    start += count;
+  }
+  for (int i = 0; i < n; ++i) order[cursor[block[i] << 8 | block[i + 1]]++] = i;
+
+  for (int k = 0; k < TwoByteKeys; ++k) {
+    const int last = k + 1 < TwoByteKeys ? bucket[k + 1] : n;
+    if (last > bucket[k]) SortRange(bucket[k], last, 2, 0);
+  }
+
+  int primary = 0;
+  while (order[primary] != 0) ++primary;
+  destination[0] = static_cast<unsigned char>(primary & 0xFF);
+  destination[1] = static_cast<unsigned char>(primary >> 8);
+  for (int k = 0; k < n; ++k) destination[2 + k] = block[order[k] + n - 1];
+  FBusy = false;
+  return true;
+}
+
+// Sorts slots first to last − 1, whose rotations share their first `matched` bytes.
+void TBWTEncode::SortRange(int first, int last, int matched, int level) {
+  const int n = FLength;
+  if (matched == n || last - first < 2) return;
+  if (level < MaxLevel) {
+    const int start = FOrder[first];
+    const bool runStep = matched >= 4 && last - first > n / 4 && FRun[start + matched - 4] >= 4;
+    if (runStep) {
+      if (matched < n - 2) {
+        RunStep(first, last, matched, level);
+        return;
+      }
+    } else if (last - first > SmallRange) {
+      if (matched < n - 2) {
+        TwoByteStep(first, last, matched, level);
+        return;
+      }
+    }
+  }
+  ShellSort(first, last, matched);
+}
+
+// The shared prefix ends in a run of one byte v: split by how far the run
+// goes on and whether the byte after it is below or above v, in one pass.
+void TBWTEncode::RunStep(int first, int last, int matched, int level) {
+  const unsigned char* block = FBlock.get();
+  const int32_t* order = FOrder.get();
+  const unsigned char v = block[order[first] + matched - 1];
+  const int limit = std::min(FLength - matched, RunLimit);
+  for (int slot = first; slot < last; ++slot) {
+    const int s = order[slot];
+    const int r = std::min(FRun[s + matched - 1] - 1, limit);
+    int key;
+    if (r == limit)
+      key = RunLimit;
+    else if (block[s + matched + r] < v)
+      key = r;
+    else
+      key = 2 * RunLimit - r;
+    FKey[slot - first] = key;
+  }
+  StableSortByKey(first, last, RunKeys, level);
+
+  const int32_t* keys = FWork[level].Keys.get();
+  const int count = last - first;
+  for (int i = 0; i < count;) {
+    int j = i + 1;
+    while (j < count && keys[j] == keys[i]) ++j;
+    const int key = keys[i];
+    int further;
+    if (key < RunLimit)
+      further = key;
+    else if (key == RunLimit)
+      further = limit;
+    else
+      further = 2 * RunLimit - key;
+    SortRange(first + i, first + j, matched + further, level + 1);
+    i = j;
+  }
+}
+
+void TBWTEncode::TwoByteStep(int first, int last, int matched, int level) {
+  const unsigned char* block = FBlock.get();
+  const int32_t* order = FOrder.get();
+  for (int slot = first; slot < last; ++slot) {
+    const int p = order[slot] + matched;
+    FKey[slot - first] = block[p] << 8 | block[p + 1];
+  }
+  StableSortByKey(first, last, TwoByteKeys, level);
+
+  const int32_t* keys = FWork[level].Keys.get();
+  const int count = last - first;
+  for (int i = 0; i < count;) {
+    int j = i + 1;
+    while (j < count && keys[j] == keys[i]) ++j;
+    SortRange(first + i, first + j, matched + 2, level + 1);
+    i = j;
+  }
+}
+
+// Stable sort of slots first to last − 1 by FKey (keys below keyCount). The
+// sorted keys are left in the level's work keys for the caller to split the
+// range into groups. Any stable sort gives the same order, so small ranges
+// sort pairs instead of clearing and scanning every counter.
+void TBWTEncode::StableSortByKey(int first, int last, int keyCount, int level) {
+  const int count = last - first;
+  int32_t* order = FOrder.get();
+  int32_t* slots = FWork[level].Slots.get();
+  int32_t* keys = FWork[level].Keys.get();
+  const int32_t* key = FKey.get();
+  if (count * 16 < keyCount) {
+    uint64_t* pairs = FPairs.get();
+    for (int i = 0; i < count; ++i) pairs[i] = static_cast<uint64_t>(key[i]) << 32 | static_cast<uint32_t>(i);
+    std::sort(pairs, pairs + count);
+    for (int i = 0; i < count; ++i) {
+      const int from = static_cast<int>(pairs[i] & 0xFFFFFFFFu);
+      slots[i] = order[first + from];
+      keys[i] = key[from];
+    }
+  } else {
+    int32_t* cursor = FCounts.get();
+    std::fill(cursor, cursor + keyCount, 0);
+    for (int i = 0; i < count; ++i) ++cursor[key[i]];
+    int start = 0;
+    for (int k = 0; k < keyCount; ++k) {
+      const int n = cursor[k];
+      cursor[k] = start;
+      start += n;
+    }
+    for (int i = 0; i < count; ++i) {
+      const int to = cursor[key[i]]++;
+      slots[to] = order[first + i];
+      keys[to] = key[i];
+    }
+  }
+  std::copy(slots, slots + count, order + first);
+}
+
+void TBWTEncode::ShellSort(int first, int last, int matched) {
+  int32_t* order = FOrder.get();
+  int h = 1;
+  while (h < (last - first) / 9) h = 3 * h + 1;
+  for (; h > 0; h /= 3) {
+    for (int k = 0; k < h; ++k) {
+      for (int j = first + h + k; j < last; j += h) {
+        const int moving = order[j];
+        int i = j;
+        while (i >= first + h && CompareRotation(order[i - h], moving, matched) > 0) {
+          order[i] = order[i - h];
+          i -= h;
+        }
+        order[i] = moving;
+      }
+    }
+  }
+}
+
+int TBWTEncode::CompareRotation(int a, int b, int matched) const {
+  if (FPeriod < FLength && (a - b) % FPeriod == 0) return 0;
+  const int c = std::memcmp(FBlock.get() + a + matched, FBlock.get() + b + matched, FLength - matched);
+  return (c > 0) - (c < 0);
+}
+
+// The block's smallest period that divides its length, from the prefix
+// function (FKey serves as its table before the sort needs it).
+int TBWTEncode::FindPeriod() const {
+  const unsigned char* block = FBlock.get();
+  int32_t* prefix = FKey.get();
+  const int n = FLength;
+  prefix[0] = 0;
+  for (int i = 1; i < n; ++i) {
+    int k = prefix[i - 1];
+    while (k > 0 && block[i] != block[k]) k = prefix[k - 1];
+    if (block[i] == block[k]) ++k;
+    prefix[i] = k;
+  }
+  const int period = n - prefix[n - 1];
+  return n % period == 0 ? period : n;
+}
+
+TBWTDecode::~TBWTDecode() { ReleaseBuffer(); }
+
+bool TBWTDecode::CreateBuffer() {
+  if (FReady) return true;
+  FLink = Allocate<int32_t>(TBWTEncode::MaxLength);
+  if (!FLink) {
+    ReleaseBuffer();
+    return false;
+  }
+  FReady = true;
+  return true;
+}
+
+void TBWTDecode::ReleaseBuffer() {
+  FLink.reset();
+  FReady = false;
+}
+
+bool TBWTDecode::Decode(const unsigned char* source, unsigned char* destination, int length) {
+  if (length < 3 || length > TBWTEncode::MaxLength + 2 || !FReady || FBusy) return false;
+  const int n = length - 2;
+  const int index = source[0] | source[1] << 8;
+  // A damaged block can name a row past its end; following it would leave the table.
+  if (index >= n) return false;
+  FBusy = true;
+  FLength = n;
+  const unsigned char* lastColumn = source + 2;
+  int32_t* link = FLink.get();
+
+  std::fill(FCount, FCount + 256, 0);
+  for (int i = 0; i < n; ++i) ++FCount[lastColumn[i]];
+  FNext[0] = FCount[0];
+  for (int v = 1; v < 256; ++v) {
+    FCount[v] += FCount[v - 1];
+    FNext[v] = FCount[v];
+  }
+  for (int i = n - 1; i >= 0; --i) link[--FNext[lastColumn[i]]] = i;
+
+  int p = link[index];
+  for (int i = 0; i < n; ++i) {
+    destination[i] = lastColumn[p];
+    p = link[p];
+  }
+  FBusy = false;
+  return true;
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Block sorting transform: the first stage of the block codec.
+//
+// A transformed block of n bytes is n + 2 bytes: the primary index (unsigned
+// 16-bit little-endian, the row of the unrotated block among the sorted
+// rotations) followed by the last byte of every sorted rotation.
+
+#include <cstdint>
+#include <memory>
+
+class TBWTEncode {
+public:
+  // A block is addressed by 16-bit slots, so 65,536 bytes is the most it can hold.
+  static constexpr int MaxLength = 65536;
+
+  TBWTEncode() = default;
+  virtual ~TBWTEncode();
+  TBWTEncode(const TBWTEncode&) = delete;
+  TBWTEncode& operator=(const TBWTEncode&) = delete;
+
+  bool CreateBuffer();
+  void ReleaseBuffer();
+
+  // Transforms `length` (1 to 65,536) source bytes into `length` + 2
+  // destination bytes. False, with nothing written, for any other length,
+  // before CreateBuffer or while busy.
+  bool Encode(const unsigned char* source, unsigned char* destination, int length);
+
+private:
+  // One refinement level's result: a range's slots and keys in sorted order,
+  // kept while the level's groups are refined further.
+  struct TWorkArrays {
+    std::unique_ptr<int32_t[]> Slots;
+    std::unique_ptr<int32_t[]> Keys;
+  };
+  // Counting steps go at most this many levels deep before Shell sort takes over.
+  static constexpr int MaxLevel = 4;
+
+  void SortRange(int first, int last, int matched, int level);
+  void RunStep(int first, int last, int matched, int level);
+  void TwoByteStep(int first, int last, int matched, int level);
+  void StableSortByKey(int first, int last, int keyCount, int level);
+  void ShellSort(int first, int last, int matched);
+  int CompareRotation(int a, int b, int matched) const;
+  int FindPeriod() const;
+
+  bool FReady = false;
+  bool FBusy = false;
+  std::unique_ptr<unsigned char[]> FBlock;   // the block twice in a row
+  std::unique_ptr<int32_t[]> FOrder;         // slot k: start of the k-th rotation
+  std::unique_ptr<int32_t[]> FBucket;        // one counter per two-byte key
+  std::unique_ptr<int32_t[]> FRun;           // equal bytes starting at each position
+  std::unique_ptr<int32_t[]> FKey;           // sort key of each slot during a counting step
+  // Used only while one level sorts, so all levels share them.
+  std::unique_ptr<int32_t[]> FCounts;
+  std::unique_ptr<uint64_t[]> FPairs;
+  TWorkArrays FWork[MaxLevel];
+  int FLength = 0;
+  // Smallest p dividing n with the block p-periodic (n when there is none):
+  // rotations whose starts differ by a multiple of p are equal in full.
+  int FPeriod = 0;
+};
+
+class TBWTDecode {
+public:
+  TBWTDecode() = default;
+  virtual ~TBWTDecode();
+  TBWTDecode(const TBWTDecode&) = delete;
+  TBWTDecode& operator=(const TBWTDecode&) = delete;
+
+  bool CreateBuffer();
+  void ReleaseBuffer();
+
+  // `length` is the size of the transformed block (3 to 65,538); writes its
+  // length − 2 block bytes. False, with nothing written, for any other
+  // length, a primary index outside the block, before CreateBuffer or while
+  // busy.
+  bool Decode(const unsigned char* source, unsigned char* destination, int length);
+
+private:
+  bool FReady = false;
+  bool FBusy = false;
+  std::unique_ptr<int32_t[]> FLink;
+  int32_t FCount[256] = {};
+  int32_t FNext[256] = {};
+  int FLength = 0;
+};
