@@ -1,0 +1,39 @@
+#pragma once
+// A fresh folder under the system's temporary folder for one test, removed
+// afterwards. Path() is UTF-8 with the host's separators.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <string>
+
+class TTestFolder {
+public:
+  TTestFolder() {
+    static std::atomic<int> Counter{0};
+    const testing::TestInfo* Info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string Name = std::string("ox-") + Info->test_suite_name() + "-" + Info->name() + "-" +
+                       std::to_string(Counter++);
+    for (char& C : Name)
+      if (C == '/') C = '_';
+    FPath = std::filesystem::temp_directory_path() / Name;
+    std::filesystem::remove_all(FPath);
+    std::filesystem::create_directories(FPath);
+  }
+  ~TTestFolder() {
+    std::error_code Ignored;
+    std::filesystem::remove_all(FPath, Ignored);
+  }
+
+  std::string Path() const { return Text(FPath); }
+  // A path inside the folder.
+  std::string operator/(const std::string& Name) const { return Text(FPath / Name); }
+
+private:
+  static std::string Text(const std::filesystem::path& P) {
+    auto U8 = P.u8string();
+    return std::string(U8.begin(), U8.end());
+  }
+  std::filesystem::path FPath;
+};
