@@ -1,9 +1,13 @@
 #pragma once
 // The application object: what the program shows the user outside its forms.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/Exception.h"
+
+class TForm;
 
 // Message box buttons and icons, or-ed together (the values Windows uses).
 enum TMessageBoxFlags : unsigned {
@@ -26,6 +30,37 @@ public:
   int MessageBox(const std::string& Text, const std::string& Caption, unsigned Flags = mbOk);
   // Shows an exception's message, with the title as caption and an error icon.
   void ShowException(const Exception& E);
+
+  // Forms and the message loop (defined with the forms, platform/Forms.cpp).
+
+  // The first form made with CreateForm; closing it ends Run.
+  TForm* MainForm = nullptr;
+  // Runs each time the message queue has run empty. A handler that leaves
+  // Done true lets the loop wait for the next message; false calls it again.
+  std::function<void(bool& Done)> OnIdle;
+
+  // Makes a form of class T, stores it in Reference and runs its OnCreate.
+  // The first form made is the main form. The application destroys its
+  // forms when Run ends; a form destroyed before leaves the application.
+  template <class T>
+  void CreateForm(T*& Reference) {
+    Reference = new T(nullptr);
+    AddForm(Reference);
+  }
+  // Shows the main form and runs the message loop until the application
+  // ends, then destroys the forms.
+  void Run();
+  // Handles the messages waiting, then returns.
+  void ProcessMessages();
+  // Ends the message loop.
+  void Terminate();
+  bool Terminated() const { return FTerminated; }
+  void FormDestroyed(TForm* Form);
+
+private:
+  void AddForm(TForm* Form);
+  std::vector<TForm*> FForms;
+  bool FTerminated = false;
 };
 
 extern TApplication* Application;
