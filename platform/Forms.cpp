@@ -1,0 +1,151 @@
+// Forms, the screen, and the application object's message loop.
+
+#include "platform/Forms.h"
+
+#include <algorithm>
+
+#include "platform/Application.h"
+#include "platform/os/Gui.h"
+
+namespace {
+TScreen TheScreen;
+}
+
+TScreen* Screen = &TheScreen;
+
+void TScreen::SetCursor(TCursor Value) {
+  FCursor = Value;
+  os::SetScreenCursor(Value);
+}
+
+TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, nullptr) {
+  FVisible = false;
+  FTabStop = false;
+}
+
+TForm::~TForm() { Application->FormDestroyed(this); }
+
+void TForm::SetClientSize(int AWidth, int AHeight) {
+  FClientWidth = AWidth;
+  FClientHeight = AHeight;
+  Changed(pcBounds);
+}
+
+void TForm::Show() {
+  CreatePeers();
+  SetVisible(true);
+}
+
+void TForm::Close() {
+  if (!CloseQuery()) {
+    return;
+  }
+  Hide();
+  if (Application->MainForm == this) {
+    Application->Terminate();
+  }
+}
+
+bool TForm::CloseQuery() {
+  bool CanClose = true;
+  if (OnCloseQuery) {
+    OnCloseQuery(this, CanClose);
+  }
+  return CanClose;
+}
+
+namespace {
+
+template <class TTest>
+TControl* FindInTree(TWinControl& Container, const TTest& Test) {
+  for (int i = 0; i < Container.ControlCount(); ++i) {
+    TControl* Child = Container.Controls(i);
+    if (Test(*Child)) {
+      return Child;
+    }
+    if (auto* Inner = dynamic_cast<TWinControl*>(Child)) {
+      if (TControl* Found = FindInTree(*Inner, Test)) {
+        return Found;
+      }
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TButton* TForm::DefaultButton() {
+  return static_cast<TButton*>(FindInTree(*this, [](TControl& C) {
+    auto* B = dynamic_cast<TButton*>(&C);
+    return B != nullptr && B->Default() && B->AcceptsInput();
+  }));
+}
+
+bool TForm::UserPressEnter() {
+  TButton* Button = DefaultButton();
+  return Button != nullptr && Button->UserClick();
+}
+
+TControl* TForm::FindControl(int ControlId) {
+  return FindInTree(*this, [ControlId](TControl& C) { return C.ControlId() == ControlId; });
+}
+
+void TForm::WMQueryEndSession(TMessage& Message) { Message.Result = 1; }
+
+void TForm::WMEndSession(TMessage&) {}
+
+void TForm::DoCreate() {
+  if (OnCreate) {
+    OnCreate(this);
+  }
+}
+
+void TApplication::AddForm(TForm* Form) {
+  FForms.push_back(Form);
+  if (MainForm == nullptr) {
+    // A new main form starts a new run.
+    MainForm = Form;
+    FTerminated = false;
+  }
+  Form->DoCreate();
+}
+
+void TApplication::FormDestroyed(TForm* Form) {
+  FForms.erase(std::remove(FForms.begin(), FForms.end(), Form), FForms.end());
+  if (MainForm == Form) {
+    MainForm = nullptr;
+  }
+}
+
+void TApplication::Run() {
+  if (MainForm != nullptr) {
+    MainForm->Show();
+  }
+  while (!FTerminated) {
+    ProcessMessages();
+    if (FTerminated) {
+      break;
+    }
+    bool Done = true;
+    if (OnIdle) {
+      OnIdle(Done);
+    }
+    if (Done && !FTerminated && !os::WaitForMessage()) {
+      break;
+    }
+  }
+  while (!FForms.empty()) {
+    delete FForms.back();
+  }
+}
+
+void TApplication::ProcessMessages() {
+  if (!os::ProcessPendingMessages()) {
+    FTerminated = true;
+  }
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  os::WakeMessageLoop();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// Working forms in the simulated Windows, as a user and the system would.
+//
+// The sim has no windows: controls hold their state (platform/Controls.h)
+// and a test reads it there. What the user does goes through the controls'
+// User... members, which ignore hidden and disabled controls; the helpers
+// below add what needs the message loop. A form must be shown (Show, or
+// Run for the main form) before the user can reach its controls.
+
+#include <functional>
+
+#include "platform/Forms.h"
+
+namespace sim {
+
+// Forgets queued user actions and the idle handler.
+void ResetGui();
+
+// Queues something the user does; it happens the next time the application
+// processes its messages (ProcessMessages, or a turn of the loop), so a test
+// can act in the middle of long work, such as pressing a button during a run.
+void QueueUserAction(std::function<void()> Action);
+
+// One turn of the message loop: the queued user actions, then the idle
+// handler once, if there is one. Returns the handler's Done (true without
+// a handler).
+bool IdleStep();
+// Turns the loop until the idle handler leaves Done true and nothing is
+// queued, at most MaxTurns times. Returns the turns taken.
+int RunIdle(int MaxTurns = 1000);
+
+// The close box of the title bar.
+void PressCloseBox(TForm& Form);
+
+// A log-off: the session-end query, then, when the form lets the session
+// end, the session's end. Returns the form's answer to the query.
+bool LogOff(TForm& Form);
+
+}  // namespace sim
