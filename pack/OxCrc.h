@@ -1,0 +1,43 @@
+#pragma once
+// The 16-bit CRC that guards pack entries and whole packs.
+//
+// Table-driven, reflected, initial value 0xFFFF, no final XOR. With the
+// default table (ctCcitt) this is CRC-16/MCRF4XX, the CRC of every pack.
+
+#include <array>
+#include <cstdint>
+
+enum TCrcType : uint8_t {
+  ctCcitt = 0,     // reflected constant 0x8408 (polynomial 0x1021)
+  ctPolyC001 = 1,  // reflected constant 0xC001 (polynomial 0x8003)
+};
+
+class TCrcCheck {
+public:
+  // Starts with ctCcitt and its table built.
+  TCrcCheck();
+
+  TCrcType GetCrcType() const { return FCrcType; }
+  // Stores the type and rebuilds the table. A value other than ctPolyC001
+  // builds the ctCcitt table.
+  void SetCrcType(TCrcType Type);
+  // Builds the table for the current type.
+  void MakeCrcTable();
+
+  // The running CRC after Count more bytes of Data. Count <= 0 returns Crc
+  // unchanged. A running CRC starts at 0xFFFF; there is no final step.
+  uint16_t UpDateCrc(uint16_t Crc, const void* Data, int Count) const;
+  // UpDateCrc started from 0xFFFF.
+  uint16_t Crc(const void* Data, int Count) const;
+
+  // Entry i is the CRC register after feeding byte i into a zero register.
+  const std::array<uint16_t, 256>& CrcTable() const { return FTable[0]; }
+
+private:
+  TCrcType FCrcType = ctCcitt;
+  // FTable[k][i]: byte i followed by k zero bytes, so eight bytes are folded
+  // in per step with the same result as one lookup per byte.
+  std::array<std::array<uint16_t, 256>, 8> FTable{};
+};
+
+constexpr uint16_t CrcStart = 0xFFFF;
