@@ -1,0 +1,69 @@
+#include "platform/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StrToIntDef, ReadsWholeIntegersAndGivesTheDefaultOtherwise) {
+  struct TCase {
+    const char* Text;
+    int32_t Expected;
+  };
+  const TCase Cases[] = {
+      {"0", 0},
+      {"42", 42},
+      {"  42", 42},
+      {"+7", 7},
+      {"-7", -7},
+      {"2147483647", 2147483647},
+      {"-2147483648", INT32_MIN},
+      {"$1F", 31},
+      {"0x1f", 31},
+      {"$FFFFFFFF", -1},
+      {"-$10", -16},
+      // Not integers: the default.
+      {"", 99},
+      {" ", 99},
+      {"-", 99},
+      {"$", 99},
+      {"42 ", 99},
+      {"4 2", 99},
+      {"1.5", 99},
+      {"abc", 99},
+      {"2147483648", 99},
+      {"-2147483649", 99},
+      {"$100000000", 99},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(StrToIntDef(C.Text, 99), C.Expected) << '"' << C.Text << '"';
+}
+
+TEST(StrToInt64, ReadsSixtyFourBitsAndRaisesOnAnythingElse) {
+  EXPECT_EQ(StrToInt64("9223372036854775807"), INT64_MAX);
+  EXPECT_EQ(StrToInt64("-9223372036854775808"), INT64_MIN);
+  EXPECT_EQ(StrToInt64("5000000000"), 5000000000);
+  for (const char* Bad : {"", "x1", "9223372036854775808", "12 "})
+    EXPECT_THROW(StrToInt64(Bad), EConvertError) << '"' << Bad << '"';
+}
+
+TEST(ExtractFilePath, SplitsAtTheLastBackslashOrDriveColon) {
+  struct TCase {
+    const char* FileName;
+    const char* Path;
+    const char* Dir;
+  };
+  const TCase Cases[] = {
+      {"C:\\Setup\\Setup.exe", "C:\\Setup\\", "C:\\Setup"},
+      {"C:\\Setup.exe", "C:\\", "C:\\"},
+      {"C:Setup.exe", "C:", "C:"},
+      {"\\Setup.exe", "\\", "\\"},
+      {"\\\\server\\share\\Setup.exe", "\\\\server\\share\\", "\\\\server\\share"},
+      {"Setup.exe", "", ""},
+      {"C:\\Setup\\", "C:\\Setup\\", "C:\\Setup"},
+  };
+  for (const TCase& C : Cases) {
+    EXPECT_EQ(ExtractFilePath(C.FileName), C.Path) << C.FileName;
+    EXPECT_EQ(ExtractFileDir(C.FileName), C.Dir) << C.FileName;
+  }
+}
+
+}  // namespace
