@@ -5,6 +5,7 @@
 
 #include "platform/Application.h"
 #include "platform/Encoding.h"
+#include "platform/SysUtils.h"
 #include "platform/os/Files.h"
 #include "platform/os/System.h"
 
@@ -38,21 +39,6 @@ std::string WithoutTrailingBackslash(std::string Path) {
   if (!EndsWithBackslash(Path)) return Path;
   if (Path.size() == 1 || Path[Path.size() - 2] != ':') Path.pop_back();
   return Path;
-}
-
-// Where a file path's folder part ends: just after its last backslash or colon.
-size_t FolderPartLength(const std::string& FilePath) {
-  size_t Last = FilePath.find_last_of("\\:");
-  return Last == std::string::npos ? 0 : Last + 1;
-}
-
-// The folder of a file path without its trailing backslash, except at a
-// root: "C:\A\x.exe" gives "C:\A", "C:\x.exe" gives "C:\".
-std::string FileFolder(const std::string& FilePath) {
-  size_t Length = FolderPartLength(FilePath);
-  if (Length > 1 && FilePath[Length - 1] == '\\' && FilePath[Length - 2] != '\\' && FilePath[Length - 2] != ':')
-    --Length;
-  return FilePath.substr(0, Length);
 }
 
 uint32_t Saturated(uint64_t Value) {
@@ -204,13 +190,13 @@ std::string RelToAbsDir(const std::string& Path, const std::string& Base) {
 }
 
 std::string AbsToRelPathName(const std::string& FilePath, const std::string& Base) {
-  size_t Length = FolderPartLength(FilePath);
-  return AbsToRelPath(FilePath.substr(0, Length), Base) + FilePath.substr(Length);
+  std::string Folder = ExtractFilePath(FilePath);
+  return AbsToRelPath(Folder, Base) + FilePath.substr(Folder.size());
 }
 
 std::string RelToAbsPathName(const std::string& FilePath, const std::string& Base) {
-  size_t Length = FolderPartLength(FilePath);
-  return RelToAbsPath(FilePath.substr(0, Length), Base) + FilePath.substr(Length);
+  std::string Folder = ExtractFilePath(FilePath);
+  return RelToAbsPath(Folder, Base) + FilePath.substr(Folder.size());
 }
 
 uint32_t TotalPhysicalMemory() { return Saturated(MemoryStatus().TotalPhys); }
@@ -220,7 +206,7 @@ uint32_t AvailVirtualMemory() { return Saturated(MemoryStatus().AvailVirtual); }
 
 void OxFileExec(const std::string& Path) {
   if (Path.empty()) return;
-  int Result = os::ShellExecuteFile(Path, "", FileFolder(Path));
+  int Result = os::ShellExecuteFile(Path, "", ExtractFileDir(Path));
   if (Result > 32) return;
   Application->MessageBox(ShellExecuteErrorText(Result), "エラー", mbOk | mbIconError);
 }
