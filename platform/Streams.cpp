@@ -40,8 +40,8 @@ int64_t TStream::CopyFrom(TStream& Source, int64_t Count) {
 }
 
 TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : FFileName(FileName) {
-  if (Mode == fmCreate) {
-    FHandle = os::FileCreate(FileName);
+  if ((Mode & fmCreate) == fmCreate) {
+    FHandle = os::FileCreate(FileName, Mode & 0x00F0);
     if (FHandle == os::InvalidFileHandle) throw EFCreateError("ファイル " + FileName + " を作成できません。");
   } else {
     FHandle = os::FileOpen(FileName, Mode);

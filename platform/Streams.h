@@ -47,8 +47,9 @@ constexpr uint16_t fmShareDenyNone = 0x0040;
 
 class TFileStream : public TStream {
 public:
-  // fmCreate creates or truncates the file (EFCreateError on failure); the
-  // other modes open an existing file (EFOpenError).
+  // fmCreate, alone or with a share mode, creates or truncates the file
+  // (EFCreateError on failure); the other modes open an existing file
+  // (EFOpenError).
   TFileStream(const std::string& FileName, uint16_t Mode);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;

@@ -4,7 +4,7 @@
 
 namespace os {
 
-TFileHandle FileCreate(const std::string& Path) { return posix::FileCreate(Path); }
+TFileHandle FileCreate(const std::string& Path, uint16_t) { return posix::FileCreate(Path); }
 TFileHandle FileOpen(const std::string& Path, uint16_t Mode) { return posix::FileOpen(Path, Mode); }
 uint32_t GetPathAttributes(const std::string& Path) { return posix::GetPathAttributes(Path); }
 bool FileDelete(const std::string& Path) { return posix::FileDelete(Path); }

@@ -19,8 +19,9 @@ namespace os {
 using TFileHandle = intptr_t;
 constexpr TFileHandle InvalidFileHandle = -1;
 
-// Creates the file, or truncates it when it exists, for reading and writing.
-TFileHandle FileCreate(const std::string& Path);
+// Creates the file, or truncates it when it exists, for reading and writing;
+// Share holds the fmShare* bits of a TFileStream mode (0: this handle alone).
+TFileHandle FileCreate(const std::string& Path, uint16_t Share = 0);
 // Opens an existing file; Mode is a TFileStream mode (fmOpen* | fmShare*).
 TFileHandle FileOpen(const std::string& Path, uint16_t Mode);
 void FileClose(TFileHandle Handle);

@@ -18,7 +18,8 @@ struct TMemoryStatus {
 bool GetMemoryStatus(TMemoryStatus& Status);
 
 // Code page 932 (Shift-JIS) to UTF-8 and back. A character that has no
-// counterpart becomes "?".
+// counterpart becomes "?" (Windows may put its own replacement character
+// for bytes that are not Shift-JIS).
 std::string Cp932ToUtf8(std::string_view Text);
 std::string Utf8ToCp932(std::string_view Text);
 

@@ -92,7 +92,7 @@ const std::vector<TLogFont>& FontsCreated() { return State.Fonts; }
 
 namespace os {
 
-TFileHandle FileCreate(const std::string& Path) {
+TFileHandle FileCreate(const std::string& Path, uint16_t) {
   std::string Host = sim::HostPath(Path);
   return Host.empty() ? InvalidFileHandle : posix::FileCreate(Host);
 }

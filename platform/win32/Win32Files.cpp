@@ -27,8 +27,8 @@ constexpr int64_t MaxChunk = 0x40000000;
 
 namespace os {
 
-TFileHandle FileCreate(const std::string& Path) {
-  return FromHandle(CreateFileW(Wide(Path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+TFileHandle FileCreate(const std::string& Path, uint16_t Share) {
+  return FromHandle(CreateFileW(Wide(Path).c_str(), GENERIC_READ | GENERIC_WRITE, ShareFlags(Share), nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 

@@ -38,6 +38,12 @@ TEST(FileStream, CreateWritesAndReopenReads) {
     TFileStream Out(Dir / "a.bin", fmCreate);
     EXPECT_EQ(Out.Size(), 0);
   }
+  {
+    // With a share mode it still creates, and writes.
+    TFileStream Out(Dir / "b.bin", fmCreate | fmShareDenyWrite);
+    WriteText(Out, "b");
+    EXPECT_EQ(Out.Size(), 1);
+  }
 }
 
 TEST(FileStream, ReadWriteModeUpdatesInPlaceAndSetSizeCuts) {
