@@ -33,7 +33,8 @@ bool TBWTEncode::CreateBuffer() {
   FKey = Allocate<int32_t>(MaxLength);
   FCounts = Allocate<int32_t>(TwoByteKeys);
   FPairs = Allocate<uint64_t>(MaxLength);
-  bool ok = FBlock && FOrder && FBucket && FRun && FKey && FCounts && FPairs;
+  FPeriodic = Allocate<int32_t>(2 * MaxLength);
+  bool ok = FBlock && FOrder && FBucket && FRun && FKey && FCounts && FPairs && FPeriodic;
   for (TWorkArrays& work : FWork) {
     work.Slots = Allocate<int32_t>(MaxLength);
     work.Keys = Allocate<int32_t>(MaxLength);
@@ -55,6 +56,7 @@ void TBWTEncode::ReleaseBuffer() {
   FKey.reset();
   FCounts.reset();
   FPairs.reset();
+  FPeriodic.reset();
   for (TWorkArrays& work : FWork) {
     work.Slots.reset();
     work.Keys.reset();
@@ -253,14 +255,34 @@ void TBWTEncode::ShellSort(int first, int last, int matched) {
 }
 
 int TBWTEncode::CompareRotation(int a, int b, int matched) const {
-  if (FPeriod < FLength && (a - b) % FPeriod == 0) return 0;
-  const int c = std::memcmp(FBlock.get() + a + matched, FBlock.get() + b + matched, FLength - matched);
+  // Long shared stretches are where a byte-wise compare spends its time. When
+  // the two starts lie within one stretch that repeats with period 1 (a run)
+  // or with the block's own period, the first difference is known from the
+  // stretch's length, and it is the one the byte-wise compare would find.
+  const int low = std::min(a, b);
+  const int distance = std::max(a, b) - low;
+  const int s = low + matched;
+  int same = -1;  // bytes known equal from the start of the compare, or -1
+  if (FRun[s] > distance) {
+    same = FRun[s] - distance;
+  } else if (FPeriod > 0 && distance % FPeriod == 0 && FPeriodic[s] + FPeriod > distance) {
+    same = FPeriodic[s] + FPeriod - distance;
+  }
+  const unsigned char* block = FBlock.get();
+  if (same >= 0) {
+    if (same >= FLength - matched) return 0;
+    const int c = block[a + matched + same] - block[b + matched + same];
+    return (c > 0) - (c < 0);
+  }
+  const int c = std::memcmp(block + a + matched, block + b + matched, FLength - matched);
   return (c > 0) - (c < 0);
 }
 
-// The block's smallest period that divides its length, from the prefix
-// function (FKey serves as its table before the sort needs it).
-int TBWTEncode::FindPeriod() const {
+// The block's smallest period as a plain string, from the prefix function
+// (FKey serves as its table before the sort needs it); 0 when the block does
+// not repeat itself at least twice. Then FPeriodic[p] counts the positions
+// from p on whose byte equals the byte one period later.
+int TBWTEncode::FindPeriod() {
   const unsigned char* block = FBlock.get();
   int32_t* prefix = FKey.get();
   const int n = FLength;
@@ -272,7 +294,14 @@ int TBWTEncode::FindPeriod() const {
     prefix[i] = k;
   }
   const int period = n - prefix[n - 1];
-  return n % period == 0 ? period : n;
+  // Period 1 is a run, which the run lengths already describe.
+  if (period < 2 || period > n / 2) return 0;
+  int32_t* periodic = FPeriodic.get();
+  const int end = 2 * n - period;
+  for (int p = end; p < 2 * n; ++p) periodic[p] = 0;
+  periodic[end - 1] = block[end - 1] == block[2 * n - 1] ? 1 : 0;
+  for (int p = end - 2; p >= 0; --p) periodic[p] = block[p] == block[p + period] ? periodic[p + 1] + 1 : 0;
+  return period;
 }
 
 TBWTDecode::~TBWTDecode() { ReleaseBuffer(); }

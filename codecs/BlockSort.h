@@ -42,7 +42,7 @@ private:
   void StableSortByKey(int first, int last, int keyCount, int level);
   void ShellSort(int first, int last, int matched);
   int CompareRotation(int a, int b, int matched) const;
-  int FindPeriod() const;
+  int FindPeriod();
 
   bool FReady = false;
   bool FBusy = false;
@@ -56,9 +56,11 @@ private:
   std::unique_ptr<uint64_t[]> FPairs;
   TWorkArrays FWork[MaxLevel];
   int FLength = 0;
-  // Smallest p dividing n with the block p-periodic (n when there is none):
-  // rotations whose starts differ by a multiple of p are equal in full.
+  // The block's period when it repeats itself at least twice (else 0), and
+  // for each position of the doubled block how far the bytes go on equal to
+  // the bytes one period later.
   int FPeriod = 0;
+  std::unique_ptr<int32_t[]> FPeriodic;
 };
 
 class TBWTDecode {

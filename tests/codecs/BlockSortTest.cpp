@@ -225,6 +225,10 @@ std::vector<TBytes> VariedBlocks() {
   blocks.push_back(repeat(randomBlock(25, 2), 200));
   blocks.push_back(repeat(randomBlock(40, 3), 80));
   blocks.push_back(repeat(randomBlock(300, 2), 3000));
+  blocks.push_back(repeat(randomBlock(25, 2), 5007));  // repeats, but not across the wrap
+  TBytes periodBroken = repeat(randomBlock(7, 3), 4000);
+  periodBroken[2500] ^= 1;
+  blocks.push_back(periodBroken);
   TBytes runs(4000, 0);
   for (int i = 0; i < 4000; i += 997) runs[i] = static_cast<unsigned char>(1 + i % 3);
   blocks.push_back(runs);
