@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 #include "platform/Application.h"
 #include "platform/Encoding.h"
@@ -51,12 +52,9 @@ os::TMemoryStatus MemoryStatus() {
   return Status;
 }
 
-bool EqualsIgnoringCase(const std::string& A, const char* B) {
-  std::string Upper;
-  for (char C : A) Upper += UpperAscii(C);
-  std::string UpperB;
-  for (const char* P = B; *P; ++P) UpperB += UpperAscii(*P);
-  return Upper == UpperB;
+bool EqualsIgnoringCase(const std::string& A, std::string_view B) {
+  return A.size() == B.size() &&
+         std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) { return UpperAscii(X) == UpperAscii(Y); });
 }
 
 constexpr uint8_t AntiAliasedQuality = 4;
