@@ -1,0 +1,47 @@
+#include "platform/Registry.h"
+
+namespace {
+
+std::string WithoutLeadingDelimiter(const std::string& Key) {
+  return !Key.empty() && Key[0] == '\\' ? Key.substr(1) : Key;
+}
+
+[[noreturn]] void WriteFailed(const std::string& Name) {
+  throw ERegistryException("'" + Name + "' のデータを設定できません。");
+}
+
+}  // namespace
+
+void TRegistry::SetRootKey(os::TRegistryRoot Root) {
+  CloseKey();
+  FRootKey = Root;
+}
+
+bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
+  CloseKey();
+  FCurrentKey = os::RegistryOpenKey(FRootKey, WithoutLeadingDelimiter(Key), CanCreate);
+  return FCurrentKey != 0;
+}
+
+bool TRegistry::KeyExists(const std::string& Key) const {
+  return os::RegistryKeyExists(FRootKey, WithoutLeadingDelimiter(Key));
+}
+
+void TRegistry::CloseKey() {
+  if (FCurrentKey != 0) os::RegistryCloseKey(FCurrentKey);
+  FCurrentKey = 0;
+}
+
+std::string TRegistry::ReadString(const std::string& Name) const {
+  std::string Value;
+  if (FCurrentKey == 0 || !os::RegistryReadString(FCurrentKey, Name, Value)) return "";
+  return Value;
+}
+
+void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
+  if (FCurrentKey == 0 || !os::RegistryWriteString(FCurrentKey, Name, Value)) WriteFailed(Name);
+}
+
+void TRegistry::WriteInteger(const std::string& Name, int32_t Value) {
+  if (FCurrentKey == 0 || !os::RegistryWriteInteger(FCurrentKey, Name, Value)) WriteFailed(Name);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The registry object: one root, at most one open key at a time.
+//
+// This header names the roots as Windows does, so the win32 backend (whose
+// <windows.h> defines those names as macros) never includes it.
+
+#include <string>
+
+#include "platform/Exception.h"
+#include "platform/os/Registry.h"
+
+constexpr os::TRegistryRoot HKEY_CLASSES_ROOT = os::rrClassesRoot;
+constexpr os::TRegistryRoot HKEY_CURRENT_USER = os::rrCurrentUser;
+constexpr os::TRegistryRoot HKEY_LOCAL_MACHINE = os::rrLocalMachine;
+
+// A value that could not be written.
+class ERegistryException : public Exception {
+public:
+  using Exception::Exception;
+};
+
+class TRegistry {
+public:
+  TRegistry() = default;
+  ~TRegistry() { CloseKey(); }
+  TRegistry(const TRegistry&) = delete;
+  TRegistry& operator=(const TRegistry&) = delete;
+
+  os::TRegistryRoot RootKey() const { return FRootKey; }
+  // Changing the root closes the open key. The root starts as HKEY_CURRENT_USER.
+  void SetRootKey(os::TRegistryRoot Root);
+
+  // Opens Key below the root (a leading "\" is allowed), closing the key
+  // opened before; with CanCreate a missing key is created. False when it
+  // cannot be opened.
+  bool OpenKey(const std::string& Key, bool CanCreate);
+  bool KeyExists(const std::string& Key) const;
+  void CloseKey();
+  bool HasCurrentKey() const { return FCurrentKey != 0; }
+
+  // Values of the open key. A missing value, or one that is not a string,
+  // reads as the empty text. Writing raises ERegistryException on failure,
+  // also when no key is open.
+  std::string ReadString(const std::string& Name) const;
+  void WriteString(const std::string& Name, const std::string& Value);
+  void WriteInteger(const std::string& Name, int32_t Value);
+
+private:
+  os::TRegistryRoot FRootKey = HKEY_CURRENT_USER;
+  os::TRegistryKey FCurrentKey = 0;
+};
