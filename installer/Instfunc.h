@@ -9,6 +9,8 @@
 #include <array>
 #include <string>
 
+#include "platform/os/Shell.h"
+
 // The seventeen folders the system names, in the order GetSystemFolders fills them.
 enum TSystemFolder {
   sfProgramFiles,
@@ -49,7 +51,17 @@ public:
   // Replaces a leading "<NAME>" by its entry; an unknown name is dropped,
   // a text without a well-formed leading macro is returned unchanged.
   std::string ExpandMacro(const std::string& Text) const;
+
+  // Fills the system folders, then sets InstallDir from the script's
+  // default folder. InstallDir is cleared first, so a default folder that
+  // begins with "<INSTALLDIR>" expands against an empty entry.
+  void InitFolders(os::TWindowHandle Owner, const std::string& DefaultDir);
 };
+
+// Asks the system for every folder of the table, each source in turn until
+// one answers (see the table in Instfunc.cpp). A folder nothing can name
+// stays empty; nothing is reported.
+void GetSystemFolders(TSystemFolders& Folders, os::TWindowHandle Owner);
 
 // Removes a backslash right after a leading macro ("<INSTALLDIR>\a" gives
 // "<INSTALLDIR>a"), unless it is the last character.

@@ -42,3 +42,20 @@ int64_t ExecutableImageEnd(const TReadExactly& ReadExactly) {
   }
   return End;
 }
+
+TSFXStream::TSFXStream(const std::string& FileName) : TFileStream(FileName, fmOpenRead | fmShareDenyWrite) {
+  // FPayloadOffset is still 0 here, so these seeks address the file itself.
+  const int64_t ImageEnd = ExecutableImageEnd([this](int64_t Offset, void* Buffer, size_t Count) {
+    if (Seek(Offset, soFromBeginning) != Offset) return false;
+    return Read(Buffer, int64_t(Count)) == int64_t(Count);
+  });
+  // An image that claims more than the file holds has nothing appended.
+  FPayloadOffset = std::max<int64_t>(0, std::min(ImageEnd, TFileStream::Seek(0, soFromEnd)));
+  Seek(0, soFromBeginning);
+}
+
+int64_t TSFXStream::Seek(int64_t Offset, TSeekOrigin Origin) {
+  if (Origin == soFromBeginning) Offset += FPayloadOffset;
+  const int64_t Position = TFileStream::Seek(Offset, Origin);
+  return Position < 0 ? Position : Position - FPayloadOffset;  // -1 stays the failure it is
+}

@@ -6,6 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "TestFolder.h"
+#include "platform/Exception.h"
+#include "platform/Streams.h"
+
 namespace {
 
 using TBytes = std::vector<uint8_t>;
@@ -81,6 +85,104 @@ TEST(ExecutableImageEnd, IsZeroForAnythingButAnExecutableImage) {
 
 TEST(ExecutableImageEnd, DoesNotOverflowOnHugeSectionFields) {
   EXPECT_EQ(ImageEnd(CraftImage({{0xFFFFFFFF, 0xFFFFFFFF}}, 0x1000)), 0x1FFFFFFFE);
+}
+
+// A file the Windows build produced (this test program, stripped), or on
+// Linux a crafted image of two sections, with nothing appended.
+TBytes BaseImage() {
+#ifdef OX_TEST_PROGRAM
+  TMemoryStream Program;
+  Program.LoadFromFile(OX_TEST_PROGRAM);
+  return TBytes(Program.Memory(), Program.Memory() + Program.Size());
+#else
+  return CraftImage({{0x400, 0x200}, {0x600, 0x400}}, 0xA00);
+#endif
+}
+
+// The same image with its section table in reverse order.
+TBytes WithSectionsReversed(TBytes Image) {
+  const size_t Pe = Image[60] | Image[61] << 8 | Image[62] << 16 | size_t(Image[63]) << 24;
+  const size_t Count = Image[Pe + 6] | Image[Pe + 7] << 8;
+  const size_t Table = Pe + 24 + (Image[Pe + 20] | Image[Pe + 21] << 8);
+  for (size_t I = 0, J = Count - 1; I < J; ++I, --J)
+    std::swap_ranges(&Image[Table + 40 * I], &Image[Table + 40 * I + 40], &Image[Table + 40 * J]);
+  return Image;
+}
+
+class SFXStreamTest : public testing::Test {
+protected:
+  std::string WriteFile(const TBytes& Bytes) {
+    const std::string Name = Folder / ("file" + std::to_string(FCount++));
+    TFileStream File(Name, fmCreate);
+    File.WriteBuffer(Bytes.data(), int64_t(Bytes.size()));
+    return Name;
+  }
+  static TBytes ReadAll(TStream& Stream, int64_t Count) {
+    TBytes Bytes(size_t(Count) + 16);
+    Bytes.resize(size_t(Stream.Read(Bytes.data(), int64_t(Bytes.size()))));
+    return Bytes;
+  }
+
+  const TBytes Image = BaseImage();
+  const TBytes Payload = {'O', 'X', 'P', 'A', 'C', 'K', 0, 1, 2, 0xFF, '\r', '\n'};
+  TTestFolder Folder;
+  int FCount = 0;
+};
+
+TEST_F(SFXStreamTest, AnExecutableWithNothingAppendedIsEmpty) {
+  TSFXStream Stream(WriteFile(Image));
+  EXPECT_EQ(Stream.PayloadOffset(), int64_t(Image.size()));
+  EXPECT_EQ(Stream.Size(), 0);
+  EXPECT_EQ(Stream.Position(), 0);
+  EXPECT_TRUE(ReadAll(Stream, 1).empty());
+}
+
+TEST_F(SFXStreamTest, ExposesExactlyTheAppendedBytes) {
+  for (const TBytes& Base : {Image, WithSectionsReversed(Image)}) {
+    TBytes File = Base;
+    File.insert(File.end(), Payload.begin(), Payload.end());
+    TSFXStream Stream(WriteFile(File));
+
+    EXPECT_EQ(Stream.Size(), int64_t(Payload.size()));
+    EXPECT_EQ(Stream.Position(), 0);
+    EXPECT_EQ(ReadAll(Stream, Stream.Size()), Payload);
+    EXPECT_EQ(Stream.Seek(0, soFromEnd), int64_t(Payload.size()));
+    EXPECT_TRUE(ReadAll(Stream, 1).empty());
+    EXPECT_EQ(Stream.Seek(0, soFromBeginning), 0);
+    EXPECT_EQ(ReadAll(Stream, Stream.Size()), Payload);
+    EXPECT_EQ(Stream.Seek(-3, soFromCurrent), int64_t(Payload.size()) - 3);
+    EXPECT_EQ(ReadAll(Stream, 3), TBytes(Payload.end() - 3, Payload.end()));
+    // What the base stream builds on Seek sees the payload alone too.
+    Stream.SetPosition(6);
+    TBytes Tail(Payload.size() - 6);
+    Stream.ReadBuffer(Tail.data(), int64_t(Tail.size()));
+    EXPECT_EQ(Tail, TBytes(Payload.begin() + 6, Payload.end()));
+  }
+}
+
+TEST_F(SFXStreamTest, AFileThatIsNoExecutableIsExposedWhole) {
+  TBytes NoMark = Image;
+  NoMark[24] = 0;
+  TBytes NoSignature = Image;
+  const size_t Pe = Image[60] | Image[61] << 8;
+  NoSignature[Pe + 1] = 'X';
+  const TBytes Text = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'e', 'x', 'e'};
+  for (const TBytes& File : {NoMark, NoSignature, Text}) {
+    TSFXStream Stream(WriteFile(File));
+    EXPECT_EQ(Stream.PayloadOffset(), 0);
+    EXPECT_EQ(Stream.Size(), int64_t(File.size()));
+    EXPECT_EQ(ReadAll(Stream, Stream.Size()), File);
+  }
+}
+
+TEST_F(SFXStreamTest, AnImageLongerThanItsFileHasNothingAppended) {
+  TBytes Cut(Image.begin(), Image.end() - 1);
+  TSFXStream Stream(WriteFile(Cut));
+  EXPECT_EQ(Stream.Size(), 0);
+}
+
+TEST_F(SFXStreamTest, AMissingFileRaisesTheOpenError) {
+  EXPECT_THROW(TSFXStream(Folder / "missing.exe"), EFOpenError);
 }
 
 }  // namespace
