@@ -11,10 +11,11 @@ target_link_libraries(ox_platform_system PUBLIC ox_platform)
 if(WIN32)
   target_sources(ox_platform_win32 PRIVATE
     win32/Win32Shell.cpp
+    win32/Win32ShellNamespace.cpp
     $<TARGET_OBJECTS:ox_platform_lists>
     $<TARGET_OBJECTS:ox_platform_system>
   )
-  target_link_libraries(ox_platform_win32 PUBLIC shell32 advapi32)
+  target_link_libraries(ox_platform_win32 PUBLIC shell32 advapi32 ole32 uuid)
 else()
   target_sources(ox_platform_host PRIVATE $<TARGET_OBJECTS:ox_platform_lists>)
   target_sources(ox_platform_sim PRIVATE

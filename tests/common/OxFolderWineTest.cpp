@@ -1,0 +1,65 @@
+// The shell folder helper over the real shell (Wine).
+
+#include <gtest/gtest.h>
+
+#include "OxFolder.h"
+#include "platform/os/Process.h"
+
+namespace {
+
+constexpr int CSIDL_DESKTOP = 0;
+constexpr int CSIDL_DRIVES = 17;
+
+class OxFolderTest : public testing::Test {
+protected:
+  void SetUp() override { ComReady = os::InitializeCom(); }
+  void TearDown() override {
+    if (ComReady) os::UninitializeCom();
+  }
+
+  os::TItemIdList* Special(int Csidl) { return os::ShellGetSpecialFolderLocation(0, Csidl); }
+  void Free(os::TItemIdList* List) { os::ShellFree(Folder.Allocator(), List); }
+
+  bool ComReady = false;
+  TOxFolder Folder{0};
+};
+
+TEST_F(OxFolderTest, PathsBecomeItemIdListsAndBack) {
+  EXPECT_EQ(Folder.PathToIDList(""), nullptr);
+  EXPECT_EQ(Folder.PathToIDList("Q:\\no\\such\\folder\\here"), nullptr);
+
+  os::TItemIdList* Windows = Folder.PathToIDList("C:\\windows");
+  ASSERT_NE(Windows, nullptr);
+  EXPECT_EQ(Folder.IDListToPath(Windows, true), "C:\\windows");
+  EXPECT_EQ(Folder.IDListToPath(Windows, false), "C:\\windows");
+  EXPECT_FALSE(Folder.IsDesktop(Windows));
+  Free(Windows);
+}
+
+TEST_F(OxFolderTest, TheDesktopIsNullOrItsOwnList) {
+  EXPECT_TRUE(Folder.IsDesktop(nullptr));
+  os::TItemIdList* Desktop = Special(CSIDL_DESKTOP);
+  ASSERT_NE(Desktop, nullptr);
+  EXPECT_TRUE(Folder.IsDesktop(Desktop));
+  Free(Desktop);
+}
+
+TEST_F(OxFolderTest, TheComputerFolderHasADisplayNameButNoPath) {
+  os::TItemIdList* Computer = Special(CSIDL_DRIVES);
+  ASSERT_NE(Computer, nullptr);
+  EXPECT_EQ(Folder.IDListToPath(Computer, true), "");
+  const std::string Name = Folder.IDListToPath(Computer, false);
+  EXPECT_FALSE(Name.empty());
+  EXPECT_NE(Name[0], ':');
+  Free(Computer);
+}
+
+TEST_F(OxFolderTest, SetFolderTakesOverEachListAndBindsTheDesktopForNull) {
+  EXPECT_TRUE(Folder.SetFolder(Folder.PathToIDList("C:\\windows")));
+  EXPECT_TRUE(Folder.SetFolder(Special(CSIDL_DRIVES)));  // frees the first list
+  EXPECT_TRUE(Folder.SetFolder(Special(CSIDL_DESKTOP)));
+  EXPECT_TRUE(Folder.SetFolder(nullptr));
+  EXPECT_TRUE(Folder.SetFolder(Folder.PathToIDList("C:\\windows")));
+}
+
+}  // namespace
