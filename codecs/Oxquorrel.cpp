@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -60,6 +61,20 @@ int CommonLength(const unsigned char* A, const unsigned char* B, int Max) {
   }
   while (N < Max && A[N] == B[N]) ++N;
   return N;
+}
+
+// Out[I] = Out[I - Distance] for I from 0 to Count - 1, in that order. With a
+// distance of 8 or more it moves 8 bytes at a time and may write up to 7
+// bytes past Count.
+void CopyForward(unsigned char* Out, int Distance, int Count) {
+  const unsigned char* From = Out - Distance;
+  if (Distance >= 8) {
+    for (int I = 0; I < Count; I += 8) std::memcpy(Out + I, From + I, 8);
+  } else if (Distance == 1) {
+    std::memset(Out, From[0], Count);
+  } else {
+    for (int I = 0; I < Count; ++I) Out[I] = From[I];
+  }
 }
 
 }  // namespace
@@ -261,12 +276,13 @@ void TQuorrelEncode::HashSearch(uint16_t& Length, uint16_t& Distance) {
   if (Limit < 2) return;
   const unsigned char* Scan = FScan;
   int Best = 0;
+  unsigned char AtBest = Scan[0];  // Scan[Best]
   for (const TQuorrelNode* Node = FHash->First(KeyAt(Scan)); Node; Node = FHash->Next(Node)) {
     const int D = FInputPos - Node->Position;
     if (D > MaxDistance) continue;
     const unsigned char* Candidate = Scan - D;
     // Only a candidate that also matches at the best length so far can beat it.
-    if (Candidate[Best] != Scan[Best]) continue;
+    if (Candidate[Best] != AtBest) continue;
     // The prefix is equal by the bucket.
     const int N = 2 + CommonLength(Scan + 2, Candidate + 2, Limit - 2);
     if (N > Best) {
@@ -274,6 +290,7 @@ void TQuorrelEncode::HashSearch(uint16_t& Length, uint16_t& Distance) {
       Distance = static_cast<uint16_t>(D);
       // Nothing later can be longer than the limit.
       if (N > GoodEnoughMatch || N == Limit) break;
+      AtBest = Scan[Best];
     }
   }
   Length = static_cast<uint16_t>(Best);
@@ -322,6 +339,7 @@ void TQuorrelDecode::Finish() { ReleaseBuffer(); }
 
 void TQuorrelDecode::Run() {
   ReadInBuffer();
+  SetBounds();
   for (;;) {
     // Every byte a token needs must lie inside the compressed size; when it
     // does not, the stream ended early.
@@ -362,6 +380,8 @@ void TQuorrelDecode::Run() {
       ++FTokenCounter;
       FFlagMask >>= 1;
     }
+    // One test per token for the three events below; each recomputes the bounds.
+    if (FOutputPos < FOutputBound && FInputPos < FInputBound) continue;
     if (FOutputPos >= FOutputSize) {
       FOutputPos = FOutputSize;  // bytes of the last token past the expected size are dropped
       FDone = true;
@@ -374,9 +394,17 @@ void TQuorrelDecode::Run() {
       ProgressCallBack();
     }
     if (FOutputPos - FFlushed > ChunkSize) WriteOutBuffer();
+    SetBounds();
   }
   // The stream ran out before the output was complete.
   WriteOutBuffer();
+}
+
+// The output position that completes the output or is due for a flush, and
+// the input position that is due for a refill.
+void TQuorrelDecode::SetBounds() {
+  FOutputBound = static_cast<int>(std::min<int64_t>(FOutputSize, int64_t{FFlushed} + ChunkSize + 1));
+  FInputBound = FFetched < FInputSize ? FFetched - TailSize + 1 : INT_MAX;
 }
 
 // Copies Length bytes from Distance back, byte order preserved so that an
@@ -386,17 +414,20 @@ void TQuorrelDecode::Run() {
 // reaches before the first byte produced.
 bool TQuorrelDecode::CopyMatch(int Length, int Distance) {
   int Left = std::min(Length, FOutputSize - FOutputPos);
-  if (Left > 0 && Distance > FOutputPos) return false;
+  if (Left <= 0) return true;
+  if (Distance > FOutputPos) return false;
+  unsigned char* const End = FOutBuffer + DecodeOutSize;
+  // The common case, with room for the 8-byte steps to run past the end.
+  if (End - FOutPtr >= Left + 8) {
+    CopyForward(FOutPtr, Distance, Left);
+    FOutPtr += Left;
+    FOutputPos += Left;
+    return true;
+  }
   while (Left > 0) {
-    if (FOutPtr == FOutBuffer + DecodeOutSize) WriteOutBuffer();
-    const int Step = std::min(Left, static_cast<int>(FOutBuffer + DecodeOutSize - FOutPtr));
-    unsigned char* Out = FOutPtr;
-    const unsigned char* From = Out - Distance;
-    int I = 0;
-    if (Distance >= 8) {
-      for (; I + 8 <= Step; I += 8) std::memcpy(Out + I, From + I, 8);
-    }
-    for (; I < Step; ++I) Out[I] = From[I];
+    if (FOutPtr == End) WriteOutBuffer();
+    const int Step = std::min(Left, static_cast<int>(End - FOutPtr));
+    for (int I = 0; I < Step; ++I) FOutPtr[I] = FOutPtr[I - Distance];
     FOutPtr += Step;
     FOutputPos += Step;
     Left -= Step;

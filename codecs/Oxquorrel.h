@@ -44,8 +44,9 @@ public:
   void Insert(uint16_t Key, int Position);
   // The newest node of Key's bucket, or null.
   TQuorrelNode* First(uint16_t Key) const { return FAllocated ? FHeads[Key] : nullptr; }
-  // The next older node of the same bucket, or null.
-  TQuorrelNode* Next(const TQuorrelNode* Node) const { return FAllocated ? Node->Older : nullptr; }
+  // The next older node of the same bucket, or null. Node comes from First
+  // or Next, so the tables exist.
+  TQuorrelNode* Next(const TQuorrelNode* Node) const { return Node->Older; }
 
 private:
   bool FAllocated = false;
@@ -127,6 +128,7 @@ private:
   void WriteOutBuffer();
   void ProgressCallBack();
   bool CopyMatch(int Length, int Distance);
+  void SetBounds();
 
   unsigned char* FInBuffer = nullptr;   // a 16,384-byte chunk after the unconsumed tail
   unsigned char* FOutBuffer = nullptr;  // 1,536 bytes of history, then 32,768 bytes
@@ -140,4 +142,6 @@ private:
   uint32_t FFlagWord = 0;
   uint32_t FFlagMask = 0;
   int FTokenCounter = 0;                // tokens decoded in the current group, 0 to 31
+  int FOutputBound = 0;                 // FOutputPos that completes the output or needs a flush
+  int FInputBound = 0;                  // FInputPos that needs a refill
 };
