@@ -173,6 +173,17 @@ TWinControl::~TWinControl() {
   }
 }
 
+void TWinControl::DestroyPeers() {
+  for (TControl* Child : FControls) {
+    if (auto* Inner = dynamic_cast<TWinControl*>(Child)) {
+      Inner->DestroyPeers();
+    } else {
+      Child->FPeer.reset();
+    }
+  }
+  FPeer.reset();
+}
+
 void TWinControl::CreatePeers() {
   TControl::CreatePeers();
   for (TControl* Child : FControls) {

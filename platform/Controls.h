@@ -184,6 +184,8 @@ private:
   friend class TControl;
   friend class TForm;
   void CreatePeers() override;
+  // Children's windows first, then its own.
+  void DestroyPeers();
 
   std::vector<TControl*> FControls;  // in the order they were made; owned as components
 };

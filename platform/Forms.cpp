@@ -23,7 +23,12 @@ TForm::TForm(TComponent* AOwner) : TWinControl(AOwner, nullptr) {
   FTabStop = false;
 }
 
-TForm::~TForm() { Application->FormDestroyed(this); }
+TForm::~TForm() {
+  // The windows go while the form is whole, so none of their last messages
+  // reaches a half-destroyed control.
+  DestroyPeers();
+  Application->FormDestroyed(this);
+}
 
 void TForm::SetClientSize(int AWidth, int AHeight) {
   FClientWidth = AWidth;

@@ -31,9 +31,12 @@ constexpr TColor clBtnText = clSystemColor | 18;
 // The fixed colour a system colour stands for where no system supplies it.
 TColor ClassicColorToRGB(TColor Color);
 
-// Character sets as the font mapper numbers them.
+// Character sets as the font mapper numbers them. Where <windows.h> is
+// included its macros of the same names and values stand in for these.
+#ifndef SHIFTJIS_CHARSET
 constexpr std::uint8_t DEFAULT_CHARSET = 1;
 constexpr std::uint8_t SHIFTJIS_CHARSET = 128;
+#endif
 
 enum TFontStyle : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = std::uint8_t;  // a set of TFontStyle bits

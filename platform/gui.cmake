@@ -28,6 +28,8 @@ target_link_libraries(ox_platform_gui PUBLIC ox_platform ox_jpeg)
 
 if(WIN32)
   target_sources(ox_platform_win32 PRIVATE
+    win32/Win32Gui.cpp
+    win32/Win32Peers.cpp
     $<TARGET_OBJECTS:ox_platform_gui>
   )
   target_link_libraries(ox_platform_win32 PUBLIC ox_jpeg comctl32 imm32)
@@ -37,4 +39,10 @@ else()
     $<TARGET_OBJECTS:ox_platform_gui>
   )
   target_link_libraries(ox_platform_sim PUBLIC ox_jpeg)
+endif()
+
+# Finding and working our windows from a driver program or a test.
+if(WIN32)
+  add_library(ox_window_driver STATIC win32/WindowDriver.cpp)
+  target_link_libraries(ox_window_driver PUBLIC ox_platform_win32)
 endif()

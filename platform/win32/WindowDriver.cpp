@@ -1,0 +1,136 @@
+#include "platform/win32/WindowDriver.h"
+#include "platform/win32/Win.h"
+
+#include "platform/Controls.h"
+#include "platform/win32/Win32Peers.h"
+
+namespace {
+
+HWND H(driver::TWindow Window) { return static_cast<HWND>(Window); }
+
+struct TSearch {
+  std::wstring Class;
+  std::wstring Caption;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK TestTopWindow(HWND Window, LPARAM Data) {
+  auto* Search = reinterpret_cast<TSearch*>(Data);
+  wchar_t Class[64] = {};
+  GetClassNameW(Window, Class, 64);
+  if (!IsWindowVisible(Window) || Search->Class != Class) {
+    return TRUE;
+  }
+  if (!Search->Caption.empty()) {
+    wchar_t Caption[256] = {};
+    InternalGetWindowText(Window, Caption, 256);
+    if (Search->Caption != Caption) {
+      return TRUE;
+    }
+  }
+  Search->Found = Window;
+  return FALSE;
+}
+
+struct TIdSearch {
+  int Id;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK TestChild(HWND Window, LPARAM Data) {
+  auto* Search = reinterpret_cast<TIdSearch*>(Data);
+  if (GetDlgCtrlID(Window) == Search->Id) {
+    Search->Found = Window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+namespace driver {
+
+TWindow FindTopWindow(const std::string& ClassName, const std::string& Caption) {
+  TSearch Search{Wide(ClassName), Wide(Caption)};
+  EnumWindows(TestTopWindow, reinterpret_cast<LPARAM>(&Search));
+  return Search.Found;
+}
+
+TWindow FindControlWindow(TWindow Parent, int ControlId) {
+  TIdSearch Search{ControlId};
+  EnumChildWindows(H(Parent), TestChild, reinterpret_cast<LPARAM>(&Search));  // walks every depth
+  return Search.Found;
+}
+
+TWindow WindowOf(const TControl& Control) {
+  auto* Peer = static_cast<TWin32Peer*>(Control.Peer());
+  return Peer != nullptr ? Peer->Handle() : nullptr;
+}
+
+std::string ClassName(TWindow Window) {
+  wchar_t Class[64] = {};
+  const int Length = GetClassNameW(H(Window), Class, 64);
+  return Narrow(Class, static_cast<size_t>(Length));
+}
+
+std::string Text(TWindow Window) {
+  DWORD_PTR Length = 0;
+  SendMessageTimeoutW(H(Window), WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &Length);
+  std::wstring Buffer(Length + 1, L'\0');
+  DWORD_PTR Copied = 0;
+  SendMessageTimeoutW(H(Window), WM_GETTEXT, Buffer.size(), reinterpret_cast<LPARAM>(Buffer.data()),
+                      SMTO_ABORTIFHUNG, 1000, &Copied);
+  return Narrow(Buffer.data(), Copied);
+}
+
+bool IsVisible(TWindow Window) { return IsWindowVisible(H(Window)) != FALSE; }
+bool IsEnabled(TWindow Window) { return IsWindowEnabled(H(Window)) != FALSE; }
+bool IsChecked(TWindow Window) { return SendMessageW(H(Window), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+int ClientWidth(TWindow Window) {
+  RECT Rect{};
+  GetClientRect(H(Window), &Rect);
+  return Rect.right;
+}
+
+int ClientHeight(TWindow Window) {
+  RECT Rect{};
+  GetClientRect(H(Window), &Rect);
+  return Rect.bottom;
+}
+
+TFrame FrameOf(TWindow Window) {
+  const LONG_PTR Style = GetWindowLongPtrW(H(Window), GWL_STYLE);
+  return TFrame{(Style & WS_THICKFRAME) != 0, (Style & WS_SYSMENU) != 0, (Style & WS_MINIMIZEBOX) != 0,
+                (Style & WS_MAXIMIZEBOX) != 0};
+}
+
+void Click(TWindow Window) { SendMessageW(H(Window), BM_CLICK, 0, 0); }
+
+void SetText(TWindow Window, const std::string& Text) {
+  SendMessageW(H(Window), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(Text).c_str()));
+}
+
+void PostEnterKey(TWindow Window) {
+  PostMessageW(H(Window), WM_KEYDOWN, VK_RETURN, 1);
+  PostMessageW(H(Window), WM_KEYUP, VK_RETURN, static_cast<LPARAM>(0xC0000001));
+}
+
+void PostClose(TWindow Window) { PostMessageW(H(Window), WM_CLOSE, 0, 0); }
+
+bool QueryEndSession(TWindow Window) {
+  return SendMessageW(H(Window), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF) != 0;
+}
+
+void EndSession(TWindow Window, bool Ending) {
+  SendMessageW(H(Window), WM_ENDSESSION, Ending ? TRUE : FALSE, ENDSESSION_LOGOFF);
+}
+
+std::uint32_t PixelAt(TWindow Window, int X, int Y) {
+  HDC DC = GetDC(H(Window));
+  const COLORREF Color = GetPixel(DC, X, Y);
+  ReleaseDC(H(Window), DC);
+  return (GetRValue(Color) << 16) | (GetGValue(Color) << 8) | GetBValue(Color);
+}
+
+}  // namespace driver

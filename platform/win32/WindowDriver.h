@@ -1,0 +1,60 @@
+#pragma once
+// Working windows from outside, as a user would: find a form and its
+// controls, read their texts and states, click, type. Built on the
+// messages a driver program may send to another process (BM_CLICK,
+// WM_SETTEXT, WM_GETTEXT), so what works here in a test works from a
+// separate driver process too. Windows only; no <windows.h> needed.
+
+#include <cstdint>
+#include <string>
+
+class TControl;
+
+namespace driver {
+
+// A window handle.
+using TWindow = void*;
+
+// The first visible top-level window of the class whose caption is Caption
+// (any caption when empty), or nullptr.
+TWindow FindTopWindow(const std::string& ClassName, const std::string& Caption = "");
+// The child window, at any depth below Parent, with the given control ID.
+TWindow FindControlWindow(TWindow Parent, int ControlId);
+// The window of a control of this process (for tests inside the program).
+TWindow WindowOf(const TControl& Control);
+
+std::string ClassName(TWindow Window);
+// The window text through WM_GETTEXT, waiting at most a second for an answer.
+std::string Text(TWindow Window);
+bool IsVisible(TWindow Window);
+bool IsEnabled(TWindow Window);
+// The check mark of a check box or radio button.
+bool IsChecked(TWindow Window);
+int ClientWidth(TWindow Window);
+int ClientHeight(TWindow Window);
+
+struct TFrame {
+  bool Sizeable = false;
+  bool SystemMenu = false;
+  bool MinimizeBox = false;
+  bool MaximizeBox = false;
+};
+TFrame FrameOf(TWindow Window);
+
+// Sends BM_CLICK and returns once the click has been handled.
+void Click(TWindow Window);
+// Sends WM_SETTEXT, as typing a whole new text.
+void SetText(TWindow Window, const std::string& Text);
+// Posts the Enter key to the window (handled when its program next reads messages).
+void PostEnterKey(TWindow Window);
+// Posts WM_CLOSE, as the close box does.
+void PostClose(TWindow Window);
+// Sends the session-end query and returns the answer (true: may end).
+bool QueryEndSession(TWindow Window);
+// Sends the end of the session.
+void EndSession(TWindow Window, bool Ending);
+
+// The colour (0x00RRGGBB) on screen at a point of the window's client area.
+std::uint32_t PixelAt(TWindow Window, int X, int Y);
+
+}  // namespace driver
