@@ -1,6 +1,7 @@
 #include "BlockSort.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -20,7 +21,27 @@ std::unique_ptr<T[]> Allocate(size_t count) {
   return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
 }
 
+// Eight bytes read from memory as one number whose first byte is the most
+// significant, so numbers compare as the bytes do.
+uint64_t BigEndian(uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
+  return word;
+}
+
 } // namespace
+
+// Calls SortRange on each group of equal keys (keys sorted, one per slot from
+// first on), in key order, with the shared length each key gives.
+template <class TMatched>
+void TBWTEncode::SortGroups(int first, int last, const int32_t* keys, TMatched matchedOf, int level) {
+  const int count = last - first;
+  for (int i = 0; i < count;) {
+    int j = i + 1;
+    while (j < count && keys[j] == keys[i]) ++j;
+    SortRange(first + i, first + j, matchedOf(keys[i]), level);
+    i = j;
+  }
+}
 
 TBWTEncode::~TBWTEncode() { ReleaseBuffer(); }
 
@@ -28,13 +49,14 @@ bool TBWTEncode::CreateBuffer() {
   if (FReady) return true;
   FBlock = Allocate<unsigned char>(2 * MaxLength);
   FOrder = Allocate<int32_t>(MaxLength);
-  FBucket = Allocate<int32_t>(TwoByteKeys);
   FRun = Allocate<int32_t>(2 * MaxLength);
   FKey = Allocate<int32_t>(MaxLength);
   FCounts = Allocate<int32_t>(TwoByteKeys);
   FPairs = Allocate<uint64_t>(MaxLength);
   FPeriodic = Allocate<int32_t>(2 * MaxLength);
-  bool ok = FBlock && FOrder && FBucket && FRun && FKey && FCounts && FPairs && FPeriodic;
+  FTopWork.Slots = Allocate<int32_t>(MaxLength);
+  FTopWork.Keys = Allocate<int32_t>(MaxLength);
+  bool ok = FBlock && FOrder && FRun && FKey && FCounts && FPairs && FPeriodic && FTopWork.Slots && FTopWork.Keys;
   for (TWorkArrays& work : FWork) {
     work.Slots = Allocate<int32_t>(MaxLength);
     work.Keys = Allocate<int32_t>(MaxLength);
@@ -51,12 +73,13 @@ bool TBWTEncode::CreateBuffer() {
 void TBWTEncode::ReleaseBuffer() {
   FBlock.reset();
   FOrder.reset();
-  FBucket.reset();
   FRun.reset();
   FKey.reset();
   FCounts.reset();
   FPairs.reset();
   FPeriodic.reset();
+  FTopWork.Slots.reset();
+  FTopWork.Keys.reset();
   for (TWorkArrays& work : FWork) {
     work.Slots.reset();
     work.Keys.reset();
@@ -87,26 +110,16 @@ bool TBWTEncode::Encode(const unsigned char* source, unsigned char* destination,
 
   FPeriod = FindPeriod();
 
-  // Counting sort of all rotations by their first two bytes; equal keys keep
-  // increasing starts.
-  int32_t* bucket = FBucket.get();
-  int32_t* cursor = FCounts.get();
+  // Sort all rotations by their first two bytes, equal keys keeping
+  // increasing starts, then refine each group of one key, in key order.
   int32_t* order = FOrder.get();
-  std::fill(bucket, bucket + TwoByteKeys, 0);
-  for (int i = 0; i < n; ++i) ++bucket[block[i] << 8 | block[i + 1]];
-  int start = 0;
-  for (int k = 0; k < TwoByteKeys; ++k) {
-    const int count = bucket[k];
-    bucket[k] = start;
-    cursor[k] = start;
-    start += count;
+  int32_t* key = FKey.get();
+  for (int i = 0; i < n; ++i) {
+    order[i] = i;
+    key[i] = block[i] << 8 | block[i + 1];
   }
-  for (int i = 0; i < n; ++i) order[cursor[block[i] << 8 | block[i + 1]]++] = i;
-
-  for (int k = 0; k < TwoByteKeys; ++k) {
-    const int last = k + 1 < TwoByteKeys ? bucket[k + 1] : n;
-    if (last > bucket[k]) SortRange(bucket[k], last, 2, 0);
-  }
+  StableSortByKey(0, n, TwoByteKeys, FTopWork);
+  SortGroups(0, n, FTopWork.Keys.get(), [](int) { return 2; }, 0);
 
   int primary = 0;
   while (order[primary] != 0) ++primary;
@@ -158,24 +171,12 @@ void TBWTEncode::RunStep(int first, int last, int matched, int level) {
       key = 2 * RunLimit - r;
     FKey[slot - first] = key;
   }
-  StableSortByKey(first, last, RunKeys, level);
-
-  const int32_t* keys = FWork[level].Keys.get();
-  const int count = last - first;
-  for (int i = 0; i < count;) {
-    int j = i + 1;
-    while (j < count && keys[j] == keys[i]) ++j;
-    const int key = keys[i];
-    int further;
-    if (key < RunLimit)
-      further = key;
-    else if (key == RunLimit)
-      further = limit;
-    else
-      further = 2 * RunLimit - key;
-    SortRange(first + i, first + j, matched + further, level + 1);
-    i = j;
-  }
+  StableSortByKey(first, last, RunKeys, FWork[level]);
+  SortGroups(first, last, FWork[level].Keys.get(), [&](int key) {
+    if (key < RunLimit) return matched + key;
+    if (key == RunLimit) return matched + limit;
+    return matched + 2 * RunLimit - key;
+  }, level + 1);
 }
 
 void TBWTEncode::TwoByteStep(int first, int last, int matched, int level) {
@@ -185,27 +186,19 @@ void TBWTEncode::TwoByteStep(int first, int last, int matched, int level) {
     const int p = order[slot] + matched;
     FKey[slot - first] = block[p] << 8 | block[p + 1];
   }
-  StableSortByKey(first, last, TwoByteKeys, level);
-
-  const int32_t* keys = FWork[level].Keys.get();
-  const int count = last - first;
-  for (int i = 0; i < count;) {
-    int j = i + 1;
-    while (j < count && keys[j] == keys[i]) ++j;
-    SortRange(first + i, first + j, matched + 2, level + 1);
-    i = j;
-  }
+  StableSortByKey(first, last, TwoByteKeys, FWork[level]);
+  SortGroups(first, last, FWork[level].Keys.get(), [&](int) { return matched + 2; }, level + 1);
 }
 
 // Stable sort of slots first to last − 1 by FKey (keys below keyCount). The
-// sorted keys are left in the level's work keys for the caller to split the
-// range into groups. Any stable sort gives the same order, so small ranges
-// sort pairs instead of clearing and scanning every counter.
-void TBWTEncode::StableSortByKey(int first, int last, int keyCount, int level) {
+// sorted keys are left in work's keys for the caller to split the range into
+// groups. Any stable sort gives the same order, so small ranges sort pairs
+// instead of clearing and scanning every counter.
+void TBWTEncode::StableSortByKey(int first, int last, int keyCount, TWorkArrays& work) {
   const int count = last - first;
   int32_t* order = FOrder.get();
-  int32_t* slots = FWork[level].Slots.get();
-  int32_t* keys = FWork[level].Keys.get();
+  int32_t* slots = work.Slots.get();
+  int32_t* keys = work.Keys.get();
   const int32_t* key = FKey.get();
   if (count * 16 < keyCount) {
     uint64_t* pairs = FPairs.get();
@@ -274,7 +267,17 @@ int TBWTEncode::CompareRotation(int a, int b, int matched) const {
     const int c = block[a + matched + same] - block[b + matched + same];
     return (c > 0) - (c < 0);
   }
-  const int c = std::memcmp(block + a + matched, block + b + matched, FLength - matched);
+  // Most rotations differ within a few bytes: compare words before calling memcmp.
+  const unsigned char* x = block + a + matched;
+  const unsigned char* y = block + b + matched;
+  int left = FLength - matched;
+  for (; left >= 8; left -= 8, x += 8, y += 8) {
+    uint64_t u, v;
+    std::memcpy(&u, x, 8);
+    std::memcpy(&v, y, 8);
+    if (u != v) return BigEndian(u) < BigEndian(v) ? -1 : 1;
+  }
+  const int c = std::memcmp(x, y, left);
   return (c > 0) - (c < 0);
 }
 

@@ -39,7 +39,9 @@ private:
   void SortRange(int first, int last, int matched, int level);
   void RunStep(int first, int last, int matched, int level);
   void TwoByteStep(int first, int last, int matched, int level);
-  void StableSortByKey(int first, int last, int keyCount, int level);
+  void StableSortByKey(int first, int last, int keyCount, TWorkArrays& work);
+  template <class TMatched>
+  void SortGroups(int first, int last, const int32_t* keys, TMatched matchedOf, int level);
   void ShellSort(int first, int last, int matched);
   int CompareRotation(int a, int b, int matched) const;
   int FindPeriod();
@@ -48,12 +50,12 @@ private:
   bool FBusy = false;
   std::unique_ptr<unsigned char[]> FBlock;   // the block twice in a row
   std::unique_ptr<int32_t[]> FOrder;         // slot k: start of the k-th rotation
-  std::unique_ptr<int32_t[]> FBucket;        // one counter per two-byte key
   std::unique_ptr<int32_t[]> FRun;           // equal bytes starting at each position
   std::unique_ptr<int32_t[]> FKey;           // sort key of each slot during a counting step
   // Used only while one level sorts, so all levels share them.
   std::unique_ptr<int32_t[]> FCounts;
   std::unique_ptr<uint64_t[]> FPairs;
+  TWorkArrays FTopWork;  // the sort by the first two bytes
   TWorkArrays FWork[MaxLevel];
   int FLength = 0;
   // The block's period when it repeats itself at least twice (else 0), and
