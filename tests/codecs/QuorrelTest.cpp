@@ -185,6 +185,43 @@ TBytes OverlappingCopies(size_t Size, uint64_t Seed) {
   return B;
 }
 
+// ---- Match index ----
+
+std::vector<int> Bucket(const TQuorrelHash& Hash, uint16_t Key) {
+  std::vector<int> Positions;
+  for (const TQuorrelNode* Node = Hash.First(Key); Node; Node = Hash.Next(Node)) Positions.push_back(Node->Position);
+  return Positions;
+}
+
+TEST(QuorrelHash, KeepsTheLastPositionsNewestFirst) {
+  TQuorrelHash Hash;
+  EXPECT_FALSE(Hash.Allocate(0));
+  Hash.Insert(7, 1);  // ignored without tables
+  EXPECT_EQ(Hash.First(7), nullptr);
+
+  ASSERT_TRUE(Hash.Allocate(3));
+  // Each insert recycles the oldest of the three nodes, whatever its bucket.
+  const struct {
+    uint16_t Key;
+    std::vector<int> A, B;  // buckets 0xA and 0xB afterwards
+  } Steps[] = {
+      {0xA, {0}, {}},     {0xB, {0}, {1}},     {0xA, {2, 0}, {1}},
+      {0xA, {3, 2}, {1}}, {0xB, {3, 2}, {4}},  {0xB, {3}, {5, 4}},
+      {0xB, {}, {6, 5, 4}},
+  };
+  int Position = 0;
+  for (const auto& S : Steps) {
+    Hash.Insert(S.Key, Position);
+    SCOPED_TRACE(Position++);
+    EXPECT_EQ(Bucket(Hash, 0xA), S.A);
+    EXPECT_EQ(Bucket(Hash, 0xB), S.B);
+  }
+  Hash.Clear();
+  EXPECT_TRUE(Bucket(Hash, 0xB).empty());
+  Hash.Release();
+  EXPECT_EQ(Hash.First(0xB), nullptr);
+}
+
 // ---- Exact streams ----
 
 struct TExactCase {
