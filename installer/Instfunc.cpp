@@ -127,7 +127,6 @@ public:
   void Store(TSystemFolder Entry, const std::string& Path) { FFolders[Entry] = AddLastDelimiter(Path); }
 
 private:
-
   TSystemFolders& FFolders;
   os::TWindowHandle FOwner;
   const TFolderPathLibrary& FLibrary;
