@@ -326,6 +326,20 @@ TEST(QuorrelEncode, MatchesTheReferenceOnVariedData) {
   }
 }
 
+TEST(QuorrelEncode, MatchesTheReferenceOnSmallAlphabets) {
+  // Few symbols make long buckets, many ties and matches of every length.
+  TRandom R(71);
+  for (int Case = 0; Case < 300; ++Case) {
+    const uint32_t Symbols = 1 + R.Below(4);
+    TBytes Data(R.Below(3000));
+    for (auto& B : Data) B = static_cast<uint8_t>('a' + R.Below(Symbols));
+    SCOPED_TRACE(Case);
+    const TEncoded E = EncodeBytes(Data);
+    ASSERT_TRUE(E.Ok);
+    ASSERT_TRUE(E.Stream == ReferenceEncode(Data));
+  }
+}
+
 TEST(QuorrelEncode, WalkStopsPastAGoodMatch) {
   // The data makes the stop rule matter: without it the stream differs.
   const TBytes Data = OverlappingCopies(60000, 2);
