@@ -5,6 +5,9 @@
 #include <imm.h>
 #include <richedit.h>
 
+#include <map>
+#include <vector>
+
 #include "platform/Forms.h"
 
 namespace {
@@ -90,6 +93,89 @@ LRESULT CALLBACK GroupBoxProc(HWND Window, UINT Message, WPARAM WParam, LPARAM L
     Peer->HandleDestroyed();
   }
   return DefSubclassProc(Window, Message, WParam, LParam);
+}
+
+// The face the font mapper gave a font.
+std::wstring FaceOf(HDC DC, HFONT Font) {
+  HGDIOBJ Old = SelectObject(DC, Font);
+  wchar_t Face[LF_FACESIZE] = {};
+  GetTextFaceW(DC, LF_FACESIZE, Face);
+  SelectObject(DC, Old);
+  return Face;
+}
+
+// The font has glyphs for Latin letters and, for Japanese, kana; with
+// WantFixed, it is also fixed-pitch.
+bool Covers(HDC DC, HFONT Font, BYTE Charset, bool WantFixed) {
+  HGDIOBJ Old = SelectObject(DC, Font);
+  const wchar_t* Sample = Charset == SHIFTJIS_CHARSET ? L"A\u3042" : L"A";
+  WORD Glyphs[2] = {0xFFFF, 0xFFFF};
+  const int Count = static_cast<int>(wcslen(Sample));
+  GetGlyphIndicesW(DC, Sample, Count, Glyphs, GGI_MARK_NONEXISTING_GLYPHS);
+  TEXTMETRICW Metrics{};
+  GetTextMetricsW(DC, &Metrics);
+  SelectObject(DC, Old);
+  // TMPF_FIXED_PITCH set means variable pitch.
+  const bool Fixed = (Metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) == 0;
+  return Glyphs[0] != 0xFFFF && Glyphs[Count - 1] != 0xFFFF && (!WantFixed || Fixed);
+}
+
+int CALLBACK CollectFace(const LOGFONTW* Font, const TEXTMETRICW*, DWORD, LPARAM Data) {
+  auto* Faces = reinterpret_cast<std::vector<std::wstring>*>(Data);
+  if (Font->lfFaceName[0] != L'@') {  // vertical writing variants
+    Faces->push_back(Font->lfFaceName);
+  }
+  return 1;
+}
+
+// A face the system lacks ("ＭＳ Ｐゴシック" under Wine) would come out in
+// whatever the font mapper picks, which may have no Latin letters. Take
+// instead the first installed face for the character set that has them
+// (fixed-pitch first when the font asks for it); the choice is kept.
+HFONT CreateFontWithFallback(LOGFONTW Record) {
+  HFONT Font = CreateFontIndirectW(&Record);
+  HDC DC = GetDC(nullptr);
+  const bool Missing = Font != nullptr && lstrcmpiW(FaceOf(DC, Font).c_str(), Record.lfFaceName) != 0;
+  if (Missing && !Covers(DC, Font, Record.lfCharSet, false)) {
+    static std::map<std::wstring, std::wstring> Chosen;
+    const bool WantFixed = (Record.lfPitchAndFamily & 3) == FIXED_PITCH;
+    const std::wstring Key = std::wstring(Record.lfFaceName) + L'/' + std::to_wstring(Record.lfCharSet) +
+                             (WantFixed ? L"/fixed" : L"");
+    auto Known = Chosen.find(Key);
+    if (Known == Chosen.end()) {
+      std::vector<std::wstring> Faces;
+      LOGFONTW Query{};
+      Query.lfCharSet = Record.lfCharSet;
+      EnumFontFamiliesExW(DC, &Query, CollectFace, reinterpret_cast<LPARAM>(&Faces), 0);
+      std::wstring Best;
+      for (bool Strict : {true, false}) {
+        for (const std::wstring& Face : Faces) {
+          LOGFONTW Candidate = Record;
+          lstrcpynW(Candidate.lfFaceName, Face.c_str(), LF_FACESIZE);
+          HFONT Trial = CreateFontIndirectW(&Candidate);
+          const bool Good = Trial != nullptr && Covers(DC, Trial, Record.lfCharSet, Strict && WantFixed);
+          if (Trial != nullptr) {
+            DeleteObject(Trial);
+          }
+          if (Good) {
+            Best = Face;
+            break;
+          }
+        }
+        if (!Best.empty() || !WantFixed) {
+          break;
+        }
+      }
+      Known = Chosen.emplace(Key, Best).first;
+    }
+    if (!Known->second.empty()) {
+      lstrcpynW(Record.lfFaceName, Known->second.c_str(), LF_FACESIZE);
+      DeleteObject(Font);
+      Font = CreateFontIndirectW(&Record);
+    }
+  }
+  ReleaseDC(nullptr, DC);
+  return Font;
 }
 
 void PaintBevel(HDC DC, RECT& Rect, TBevelCut Cut) {
@@ -344,7 +430,7 @@ void TWin32Peer::ApplyFont() {
       Font.Pitch() == fpVariable ? VARIABLE_PITCH : (Font.Pitch() == fpFixed ? FIXED_PITCH : DEFAULT_PITCH);
   const std::wstring Face = Wide(Font.Name()).substr(0, LF_FACESIZE - 1);
   std::copy(Face.begin(), Face.end(), Record.lfFaceName);
-  HFONT Created = CreateFontIndirectW(&Record);
+  HFONT Created = CreateFontWithFallback(Record);
   SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Created), TRUE);
   if (FFont != nullptr) {
     DeleteObject(FFont);
