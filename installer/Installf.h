@@ -1,0 +1,190 @@
+#pragma once
+// The installer's wizard form: a picture strip on the left, one content page
+// at a time on the right, three buttons at the bottom. The form also holds
+// the folder table, the space the script needs and the state of the run.
+//
+// Its members live in three files: the pages and their buttons
+// (Installf.cpp), the checks made before anything is written
+// (Installchk.cpp) and the installation run with its registration and
+// rollback (Installrun.cpp).
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "Instfunc.h"
+#include "platform/Forms.h"
+
+class TOxFolder;
+class TRegistry;
+
+// The page the wizard shows (FPage).
+enum TPageState : int8_t {
+  psNone = 0,        // constructed, no page chosen yet
+  psWelcome = 1,     // message panel, welcome text
+  psReadme = 2,      // read-me panel
+  psLicense = 3,     // licence panel
+  psPath = 4,        // destination panel
+  psInstalling = 5,  // progress panel, the run is going on
+  psFinishRun = 6,   // message panel with the run check box
+  psMessage = 7,     // message panel, finish button only
+};
+
+// The content panels, as ShowPanel numbers them.
+enum TContentPanel { cpMessage = 0, cpReadme = 1, cpLicense = 2, cpPath = 3, cpInstall = 4 };
+
+// Drive numbers beside 0 (A) to 25 (Z).
+constexpr int diNoDrive = -1;  // a path without a drive letter
+constexpr int diNetwork = -2;  // a network path beginning with two backslashes
+
+class TInstallForm : public TForm {
+public:
+  // Makes every control with its place, size, font and text; the control
+  // IDs (platform/Controls.h) follow the order of the members below, from
+  // 1001 for PicturePanel to 1037 for FileProgressBar.
+  explicit TInstallForm(TComponent* AOwner);
+  ~TInstallForm() override;
+
+  // --- Controls ----------------------------------------------------------
+  TPanel* PicturePanel;
+  TImage* PictureImage;
+  TPanel* ButtonPanel;
+  TButton* BackButton;
+  TButton* NextButton;
+  TButton* CancelButton;
+  TPanel* MessagePanel;
+  TMemo* MessageMemo;
+  TCheckBox* ConfirmCheckBox;
+  TPanel* ReadmePanel;
+  TLabel* ReadmeLabel1;
+  TLabel* ReadmeLabel2;
+  TRichEdit* ReadmeEdit;
+  TPanel* LicensePanel;
+  TLabel* LicenseLabel1;
+  TLabel* LicenseLabel2;
+  TRichEdit* LicenseEdit;
+  TRadioButton* LicenseAgree;
+  TRadioButton* LicenseDisagree;
+  TPanel* PathPanel;
+  TLabel* PathLabel1;
+  TLabel* PathLabel2;
+  TLabel* PathLabel3;
+  TLabel* PathLabel4;
+  TLabel* PathLabel5;
+  TGroupBox* PathGroupBox;
+  TLabel* PathLabel6;
+  TEdit* PathEdit;
+  TButton* DefaultButton;
+  TButton* PathButton;
+  TPanel* InstallPanel;
+  TLabel* InstallLabel1;
+  TLabel* InstallLabel2;
+  TLabel* InstallLabel3;
+  TLabel* InstallFileLabel;
+  TProgressBar* AllProgressBar;
+  TProgressBar* FileProgressBar;
+
+  // --- Event handlers ----------------------------------------------------
+  void FormCreate(TComponent* Sender);
+  void FormDestroy(TComponent* Sender);
+  void FormCloseQuery(TComponent* Sender, bool& CanClose);
+  void NextButtonClick(TComponent* Sender);
+  void BackButtonClick(TComponent* Sender);
+  void CancelButtonClick(TComponent* Sender);
+  // Both licence radio buttons.
+  void LicenseClick(TComponent* Sender);
+  void PathButtonClick(TComponent* Sender);
+  void DefaultButtonClick(TComponent* Sender);
+  // The OnProgress event of both packs while the run lasts.
+  void PackProgress(TComponent* Sender);
+  // The application's OnIdle event, hooked by StartInstall: the whole run.
+  void FormIdle(bool& Done);
+
+  // --- Pages -------------------------------------------------------------
+  // Shows content panel Panel (TContentPanel) and hides the other four.
+  void ShowPanel(int Panel);
+  // Button set 0 to 5: enabled states and both captions.
+  void SetButtons(int Set);
+  void ShowWelcome();
+  // False, with nothing changed, when the main pack has no "Readme.txt"
+  // (or "License.txt"); the text is loaded again each time.
+  bool ShowReadme();
+  bool ShowLicense();
+  void ShowPath();
+  // The progress page; the run starts when the message queue next runs empty.
+  void StartInstall();
+  // With RunConfirm, the message page with the run check box; otherwise
+  // the same as ShowMessagePage.
+  void ShowFinish(const std::string& Text);
+  // The message page with the finish button only.
+  void ShowMessagePage(const std::string& Text);
+
+  // --- Checks before anything is written ---------------------------------
+  // MB the file records need: in the install folder (2 MiB margin
+  // included) and on each drive outside it.
+  void EstimateSpace();
+  // 0 to 25 for a drive letter, diNetwork, or diNoDrive.
+  int DriveIndex(const std::string& Path);
+  // Bytes free to the user on drive Drive (0 = A); 0 when the query fails.
+  uint64_t DriveFreeSpace(uint8_t Drive);
+  bool IsFixedDrive(uint8_t Drive);
+  // False when earlier registry entries exist and the user does not want
+  // them overwritten.
+  bool ConfirmRegistry();
+  // The user's account is a direct member of the local "administrators".
+  bool IsAdministrator();
+  // Next on the destination page: the first problem goes into PathLabel5,
+  // otherwise the installation starts.
+  void CheckDestination();
+
+  // --- The installation run ----------------------------------------------
+  // Opens the data pack and works through the record lines; raises on failure.
+  void ExtractFiles();
+  // Lets messages through; after a cancel, rolls back and raises.
+  void CheckCancel();
+  // An Exception with "エラー：" before Text.
+  [[noreturn]] void RaiseError(const std::string& Text);
+  // An Exception reporting that the installation was stopped.
+  [[noreturn]] void RaiseAbort();
+  // Creates Path (no trailing backslash) and the folders above it.
+  void ForceFolder(const std::string& Path);
+  // A shell link at Link to Target; both may begin with a path macro.
+  bool CreateShortcut(const std::string& Target, const std::string& Link);
+  // The uninstall entry and the application key.
+  void WriteUninstallEntry(TRegistry& Registry);
+  // The script's custom registry values.
+  void WriteCustomValues(TRegistry& Registry);
+  // Mode 0: Data as it is; 1: with its path macro expanded; else nothing.
+  void WriteRegValue(TRegistry& Registry, const std::string& Name, const std::string& Data, int Mode);
+  // Starts a program, or opens a document, once the user finishes.
+  void RunProgram(const std::string& Path);
+  // Removes the files and empty folders of the script after a cancel.
+  void RollBack();
+
+  // --- Session end -------------------------------------------------------
+  void WMQueryEndSession(TMessage& Message) override;
+  void WMEndSession(TMessage& Message) override;
+
+  // --- State, for reading ------------------------------------------------
+  TPageState Page() const { return static_cast<TPageState>(FPage); }
+  const TFolderTable& Folders() const { return FFolders; }
+  int64_t InstallSizeMB() const { return FInstallSizeMB; }
+  int64_t DriveSizeMB(int Drive) const { return FDriveSizeMB[static_cast<size_t>(Drive)]; }
+  bool CancelRequested() const { return FCancelRequested; }
+  bool RunAfterInstall() const { return FRunAfterInstall; }
+
+private:
+  // The picture from the main pack, when it has one.
+  void LoadPicture();
+
+  bool FSessionEnding = false;
+  TOxFolder* FFolder = nullptr;  // owned; made with the form's window at the first browse
+  int8_t FPage = psNone;
+  bool FRunAfterInstall = false;
+  bool FCancelRequested = false;
+  TFolderTable FFolders;  // "INSTALLDIR" (FFolders.InstallDir) and the system folders
+  int64_t FInstallSizeMB = 0;
+  std::array<int64_t, 26> FDriveSizeMB{};
+};
+
+extern TInstallForm* InstallForm;
