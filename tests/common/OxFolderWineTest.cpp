@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "OxFolder.h"
 #include "platform/os/Process.h"
 
@@ -60,6 +62,20 @@ TEST_F(OxFolderTest, SetFolderTakesOverEachListAndBindsTheDesktopForNull) {
   EXPECT_TRUE(Folder.SetFolder(Special(CSIDL_DESKTOP)));
   EXPECT_TRUE(Folder.SetFolder(nullptr));
   EXPECT_TRUE(Folder.SetFolder(Folder.PathToIDList("C:\\windows")));
+}
+
+TEST_F(OxFolderTest, InlineAndOffsetDisplayNamesAreRead) {
+  os::TStrRet Inline{};
+  Inline.uType = os::STRRET_CSTR;
+  std::memcpy(Inline.cStr, "C:\\Inline", 10);
+  EXPECT_EQ(Folder.StrRetToString(nullptr, Inline), "C:\\Inline");
+
+  // An item ID list whose text starts 4 bytes in.
+  const char List[] = "\x0A\x00\x31\x00" "C:\\Offset";
+  os::TStrRet Offset{};
+  Offset.uType = os::STRRET_OFFSET;
+  Offset.uOffset = 4;
+  EXPECT_EQ(Folder.StrRetToString(reinterpret_cast<const os::TItemIdList*>(List), Offset), "C:\\Offset");
 }
 
 }  // namespace
