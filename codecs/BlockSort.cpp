@@ -267,11 +267,12 @@ int TBWTEncode::CompareRotation(int a, int b, int matched) const {
     const int c = block[a + matched + same] - block[b + matched + same];
     return (c > 0) - (c < 0);
   }
-  // Most rotations differ within a few bytes: compare words before calling memcmp.
+  // Most rotations differ within a few bytes: compare the first words here,
+  // and leave long equal stretches to memcmp, which is faster on them.
   const unsigned char* x = block + a + matched;
   const unsigned char* y = block + b + matched;
   int left = FLength - matched;
-  for (; left >= 8; left -= 8, x += 8, y += 8) {
+  for (int words = 0; words < 4 && left >= 8; ++words, left -= 8, x += 8, y += 8) {
     uint64_t u, v;
     std::memcpy(&u, x, 8);
     std::memcpy(&v, y, 8);
