@@ -1,0 +1,84 @@
+#pragma once
+// The install information: where the main pack and the data pack come from,
+// the packs themselves and the install script "Setup.dat".
+//
+// "Setup.dat" is Shift-JIS text: 42 header lines, then one record per line.
+// Header texts are decoded to UTF-8 once, at load; the record lines keep
+// their raw bytes so that entry names match the pack's names byte for byte
+// (see Filerecord.h).
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+class TOxPack;
+class TSFXStream;
+class TStream;
+class TStringList;
+
+// One shortcut of the script: LinkPath empty means the slot is unused.
+struct TShortcut {
+  std::string LinkPath;
+  std::string TargetPath;
+};
+
+// One custom registry value: Mode 0 writes Data as it is, 1 with its path
+// macro expanded, anything else nothing. Name empty means the slot is unused.
+struct TRegValue {
+  std::string Name;
+  int Mode = 0;
+  std::string Data;
+};
+
+class TInstData {
+public:
+  // The source folder is the running executable's folder.
+  TInstData();
+  // The source folder is SourceDir as given (with its trailing backslash).
+  explicit TInstData(const std::string& SourceDir);
+  // Closes the packs before it frees the streams they read.
+  ~TInstData();
+  TInstData(const TInstData&) = delete;
+  TInstData& operator=(const TInstData&) = delete;
+
+  // Reads "Setup.dat" from the main pack into the header fields and Records.
+  // False when the entry is missing, has fewer than 42 lines or line 1 is no
+  // integer; fields read before the failure keep their values.
+  bool LoadScript();
+  // When the product is registered as installed and its "UninstallString"
+  // names an existing file, opens that file and returns true.
+  bool RunExistingUninstaller();
+
+  TStream* PackStream = nullptr;  // "PACKDATA" resource or "Setup.pak"; null when neither is usable
+  TOxPack* MainPack = nullptr;
+  std::string SourceDir;          // where "Data1.pak" and its successors are looked for
+  TOxPack* DataPack = nullptr;    // opened by the installation run
+  TSFXStream* SfxStream = nullptr;
+  bool Loaded = false;
+
+  // Header lines 0 to 41.
+  std::string ProductId;
+  int64_t TotalSize = 0;
+  bool SelfExtract = false;
+  std::string ProductName;
+  std::string RegistryKey;
+  std::string PublisherName;
+  int MajorVersion = 0;
+  int MinorVersion = 0;
+  std::string DefaultDir;
+  std::array<TShortcut, 8> Shortcuts;
+  int RegRoot = 0;
+  std::string RegSubKey;
+  std::array<TRegValue, 4> RegValues;
+  std::string RunPath;
+  bool RunConfirm = false;
+  std::string RunCaption;
+
+  // The record lines after the header, raw Shift-JIS; null until LoadScript succeeds.
+  TStringList* Records = nullptr;
+
+private:
+  void OpenMainPack();
+};
+
+extern TInstData* InstData;
