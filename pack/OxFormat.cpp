@@ -109,8 +109,8 @@ void MakeFTName(std::string_view EntryName, TOxFileTable3& Record) {
     base = EntryName.substr(0, dot);
     ext = EntryName.substr(dot + 1);
   }
-  std::memcpy(Record.Name, base.data(), std::min<size_t>(base.size(), OxNameSize));
-  std::memcpy(Record.Ext, ext.data(), std::min<size_t>(ext.size(), OxExtSize));
+  std::copy_n(base.begin(), std::min<size_t>(base.size(), OxNameSize), Record.Name);
+  std::copy_n(ext.begin(), std::min<size_t>(ext.size(), OxExtSize), Record.Ext);
 }
 
 std::string FTDisplayName(const TOxFileTable3& Record) {
