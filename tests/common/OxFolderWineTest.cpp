@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "OxFolder.h"
 #include "platform/os/Process.h"
+#include "platform/win32/WindowDriver.h"
 
 namespace {
 
@@ -76,6 +79,51 @@ TEST_F(OxFolderTest, InlineAndOffsetDisplayNamesAreRead) {
   Offset.uType = os::STRRET_OFFSET;
   Offset.uOffset = 4;
   EXPECT_EQ(Folder.StrRetToString(reinterpret_cast<const os::TItemIdList*>(List), Offset), "C:\\Offset");
+}
+
+// Waits for the folder-browse dialog and presses one of its buttons, as a
+// user would, from a second thread while the test's thread is in the dialog.
+class TDialogAnswer {
+public:
+  explicit TDialogAnswer(int ButtonId)
+      : FThread([ButtonId] {
+          for (int Try = 0; Try < 200; ++Try) {
+            if (driver::TWindow Dialog = driver::FindTopWindow("#32770")) {
+              if (driver::TWindow Button = driver::FindControlWindow(Dialog, ButtonId)) {
+                driver::Click(Button);
+                return;
+              }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          }
+        }) {}
+  ~TDialogAnswer() { FThread.join(); }
+
+private:
+  std::thread FThread;
+};
+
+constexpr int IDOK = 1, IDCANCEL = 2;
+
+TEST_F(OxFolderTest, TheBrowseDialogOpensOnTheInitialSelection) {
+  os::TItemIdList* Computer = Special(CSIDL_DRIVES);
+  os::TItemIdList* Initial = Folder.PathToIDList("C:\\windows");
+  ASSERT_NE(Initial, nullptr);
+  os::TItemIdList* Chosen;
+  {
+    TDialogAnswer Answer(IDOK);
+    Chosen = Folder.BrowseForFolder("ﾌｫﾙﾀﾞ選択", Initial, Computer, 16 /* BIF_EDITBOX */);
+  }
+  ASSERT_NE(Chosen, nullptr);
+  EXPECT_EQ(Folder.IDListToPath(Chosen, true), "C:\\windows");
+  Free(Chosen);
+
+  {
+    TDialogAnswer Answer(IDCANCEL);
+    EXPECT_EQ(Folder.BrowseForFolder("ﾌｫﾙﾀﾞ選択", Initial, Computer, 16), nullptr);
+  }
+  Free(Initial);
+  Free(Computer);
 }
 
 }  // namespace
