@@ -15,6 +15,11 @@ constexpr int RunLimit = 16384;
 constexpr int RunKeys = 32769;
 // Ranges this small go straight to Shell sort: a counting step would cost more.
 constexpr int SmallRange = 100;
+// Looking for a repeating pattern: the slots looked at, the bytes that must
+// agree, and how many patterns one block may measure.
+constexpr int PeriodProbeSlots = 8;
+constexpr int PeriodProbeBytes = 64;
+constexpr int PeriodBudget = 8;
 
 template <typename T>
 std::unique_ptr<T[]> Allocate(size_t count) {
@@ -108,7 +113,12 @@ bool TBWTEncode::Encode(const unsigned char* source, unsigned char* destination,
     return true;
   }
 
-  FPeriod = FindPeriod();
+  // A block that repeats itself as a whole has one period for every group;
+  // otherwise the groups look for the periods of their own stretches.
+  FPeriod = 0;
+  const int period = FindPeriod();
+  if (period > 0) MeasurePeriod(period);
+  FPeriodBudget = period > 0 ? 0 : PeriodBudget;
 
   // Sort all rotations by their first two bytes, equal keys keeping
   // increasing starts, then refine each group of one key, in key order.
@@ -229,6 +239,7 @@ void TBWTEncode::StableSortByKey(int first, int last, int keyCount, TWorkArrays&
 }
 
 void TBWTEncode::ShellSort(int first, int last, int matched) {
+  if (last - first > PeriodProbeSlots) ProbePeriod(first, matched);
   int32_t* order = FOrder.get();
   int h = 1;
   while (h < (last - first) / 9) h = 3 * h + 1;
@@ -250,7 +261,7 @@ void TBWTEncode::ShellSort(int first, int last, int matched) {
 int TBWTEncode::CompareRotation(int a, int b, int matched) const {
   // Long shared stretches are where a byte-wise compare spends its time. When
   // the two starts lie within one stretch that repeats with period 1 (a run)
-  // or with the block's own period, the first difference is known from the
+  // or with the measured period, the first difference is known from the
   // stretch's length, and it is the one the byte-wise compare would find.
   const int low = std::min(a, b);
   const int distance = std::max(a, b) - low;
@@ -284,9 +295,9 @@ int TBWTEncode::CompareRotation(int a, int b, int matched) const {
 
 // The block's smallest period as a plain string, from the prefix function
 // (FKey serves as its table before the sort needs it); 0 when the block does
-// not repeat itself at least twice. Then FPeriodic[p] counts the positions
-// from p on whose byte equals the byte one period later.
-int TBWTEncode::FindPeriod() {
+// not repeat itself at least twice, or repeats one byte (a run, which the run
+// lengths already describe).
+int TBWTEncode::FindPeriod() const {
   const unsigned char* block = FBlock.get();
   int32_t* prefix = FKey.get();
   const int n = FLength;
@@ -298,14 +309,36 @@ int TBWTEncode::FindPeriod() {
     prefix[i] = k;
   }
   const int period = n - prefix[n - 1];
-  // Period 1 is a run, which the run lengths already describe.
-  if (period < 2 || period > n / 2) return 0;
+  return period < 2 || period > n / 2 ? 0 : period;
+}
+
+// A large group whose first rotations start a short distance apart, and
+// agree well beyond the shared prefix, most likely lies in one stretch of a
+// repeating pattern: measure that pattern once so the compares can skip it.
+// A few measurements per block at most, so data whose groups repeat at ever
+// new distances costs little.
+void TBWTEncode::ProbePeriod(int first, int matched) {
+  if (FPeriodBudget == 0 || FLength - matched < PeriodProbeBytes) return;
+  const int32_t* order = FOrder.get();
+  int distance = FLength;
+  for (int k = 0; k < PeriodProbeSlots; ++k) distance = std::min(distance, order[first + k + 1] - order[first + k]);
+  if (distance < 2 || distance == FPeriod) return;
+  const unsigned char* start = FBlock.get() + order[first] + matched;
+  if (std::memcmp(start, start + distance, PeriodProbeBytes) != 0) return;
+  --FPeriodBudget;
+  MeasurePeriod(distance);
+}
+
+// FPeriodic[p]: how many positions from p on hold the byte found one period later.
+void TBWTEncode::MeasurePeriod(int period) {
+  const unsigned char* block = FBlock.get();
   int32_t* periodic = FPeriodic.get();
+  const int n = FLength;
   const int end = 2 * n - period;
   for (int p = end; p < 2 * n; ++p) periodic[p] = 0;
   periodic[end - 1] = block[end - 1] == block[2 * n - 1] ? 1 : 0;
   for (int p = end - 2; p >= 0; --p) periodic[p] = block[p] == block[p + period] ? periodic[p + 1] + 1 : 0;
-  return period;
+  FPeriod = period;
 }
 
 TBWTDecode::~TBWTDecode() { ReleaseBuffer(); }

@@ -44,7 +44,9 @@ private:
   void SortGroups(int first, int last, const int32_t* keys, TMatched matchedOf, int level);
   void ShellSort(int first, int last, int matched);
   int CompareRotation(int a, int b, int matched) const;
-  int FindPeriod();
+  int FindPeriod() const;
+  void ProbePeriod(int first, int matched);
+  void MeasurePeriod(int period);
 
   bool FReady = false;
   bool FBusy = false;
@@ -58,10 +60,11 @@ private:
   TWorkArrays FTopWork;  // the sort by the first two bytes
   TWorkArrays FWork[MaxLevel];
   int FLength = 0;
-  // The block's period when it repeats itself at least twice (else 0), and
+  // A period some stretch of the block repeats with (0 for none yet), and
   // for each position of the doubled block how far the bytes go on equal to
-  // the bytes one period later.
+  // the bytes one period later; patterns this block may still measure.
   int FPeriod = 0;
+  int FPeriodBudget = 0;
   std::unique_ptr<int32_t[]> FPeriodic;
 };
 
