@@ -1,0 +1,105 @@
+// extract never writes outside its folder, and never leaves a half-written
+// file under an entry's name, whatever the pack says.
+
+#include "PackImage.h"
+#include "ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+struct TCraftedName {
+  std::string Name, Ext;  // raw table fields
+  const char* Reason;     // part of the refusal
+};
+
+TEST(ExtractSafety, UnsafeNamesAreRefusedAndNothingLeavesTheFolder) {
+  const TCraftedName crafted[] = {
+      {"../../escape", "txt", "path separator"},
+      {"..\\..\\escape", "txt", "path separator"},
+      {"/tmp/absolute", "", "path separator"},
+      {"sub/inner", "txt", "path separator"},
+      {"..", "", "folder reference"},
+      {".", "", "folder reference"},
+      {"C:escape", "txt", "drive"},
+      {"c:", "", "drive"},
+      {"bell\a", "txt", "control byte"},
+      {"\x1b[2Jclear", "", "control byte"},
+      {"CON", "", "device"},
+      {"nul", "txt", "device"},
+      {"\x81", "txt", "not valid Shift-JIS"},  // a lead byte with no trail
+  };
+  std::vector<TImageEntry> entries;
+  for (const auto& name : crafted) entries.push_back({name.Name, name.Ext, "payload"});
+  entries.push_back({"ok", "txt", "fine"});
+
+  TTempDir root;
+  WriteFile(root / "crafted.pak", BuildPackImage(entries));
+  std::filesystem::create_directories(root / "deep/er");
+  const std::string dir = root / "deep/er/out";
+
+  TToolResult all = RunTool({"extract", root / "crafted.pak", "-C", dir});
+  EXPECT_EQ(all.Exit, 1);
+  for (size_t i = 0; i < std::size(crafted); ++i) {
+    std::string line = "entry " + std::to_string(i) + " '";
+    size_t at = all.Err.find(line);
+    ASSERT_NE(at, std::string::npos) << crafted[i].Reason << "\n" << all.Err;
+    std::string rest = all.Err.substr(at, all.Err.find('\n', at) - at);
+    EXPECT_NE(rest.find(crafted[i].Reason), std::string::npos) << rest;
+    EXPECT_EQ(rest.find('\x1b'), std::string::npos) << "control bytes are escaped: " << rest;
+  }
+  EXPECT_EQ(ListDir(dir), std::vector<std::string>{"ok.txt"});
+  EXPECT_EQ(ListDir(root / "deep/er"), std::vector<std::string>{"out"});
+  EXPECT_EQ(ListDir(root / "deep"), std::vector<std::string>{"er"});
+  EXPECT_EQ(ListDir(root.Path()), (std::vector<std::string>{"crafted.pak", "deep"}));
+
+  // Asked for by name, a refused entry fails the same way.
+  TToolResult named = RunTool({"extract", root / "crafted.pak", "-C", dir, "../../escape.txt"});
+  EXPECT_EQ(named.Exit, 1);
+  EXPECT_NE(named.Err.find("path separator"), std::string::npos) << named.Err;
+}
+
+TEST(ExtractSafety, ALinkInTheFolderIsReplacedNotFollowed) {
+  TTempDir root;
+  WriteFile(root / "outside.txt", "keep me");
+  std::filesystem::create_directory(root / "out");
+  std::filesystem::create_symlink("../outside.txt", root / "out/link.txt");
+  WriteFile(root / "p.pak", BuildPackImage({{"link", "txt", "new content"}}));
+
+  TToolResult result = RunTool({"extract", root / "p.pak", "-C", root / "out"});
+  EXPECT_EQ(result.Exit, 0) << result.Err;
+  EXPECT_EQ(ReadFile(root / "outside.txt"), "keep me");
+  EXPECT_FALSE(std::filesystem::is_symlink(root / "out/link.txt"));
+  EXPECT_EQ(ReadFile(root / "out/link.txt"), "new content");
+}
+
+TEST(ExtractSafety, DamagedEntriesLeaveEarlierFilesAlone) {
+  TImageEntry badCrc{"crc", "txt", "stored bytes"};
+  TImageEntry undecodable{"codec", "bin", "not a block stream at all", 5000, 2};
+  std::string pack = BuildPackImage({badCrc, undecodable, {"good", "txt", "good"}});
+  // Alter one stored byte of the first entry after its CRC was taken.
+  pack[16 + 3] ^= 0x20;
+
+  TTempDir root;
+  WriteFile(root / "p.pak", pack);
+  std::filesystem::create_directory(root / "out");
+  WriteFile(root / "out/crc.txt", "earlier crc.txt");
+  WriteFile(root / "out/codec.bin", "earlier codec.bin");
+
+  TToolResult result = RunTool({"extract", root / "p.pak", "-C", root / "out"});
+  EXPECT_EQ(result.Exit, 1);
+  EXPECT_NE(result.Err.find("entry 0 'crc.txt': CRC mismatch"), std::string::npos) << result.Err;
+  EXPECT_NE(result.Err.find("entry 1 'codec.bin': cannot be decoded"), std::string::npos) << result.Err;
+  EXPECT_EQ(ReadFile(root / "out/crc.txt"), "earlier crc.txt");
+  EXPECT_EQ(ReadFile(root / "out/codec.bin"), "earlier codec.bin");
+  EXPECT_EQ(ReadFile(root / "out/good.txt"), "good");
+  EXPECT_EQ(ListDir(root / "out"), (std::vector<std::string>{"codec.bin", "crc.txt", "good.txt"}));
+
+  TToolResult cat = RunTool({"cat", root / "p.pak", "crc.txt"});
+  EXPECT_EQ(cat.Exit, 1);
+  EXPECT_EQ(cat.Out, "");
+}
+
+}  // namespace

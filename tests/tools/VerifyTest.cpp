@@ -1,0 +1,100 @@
+// verify: any single damaged byte of header, data or table is found and
+// named; damaged and cut packs never crash a command.
+
+#include "PackImage.h"
+#include "ToolRunner.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two entries: stored bytes at 16..27 (padded to 32) and 32..38 (to 48), the
+// table at 48, the pack CRC at 144.
+std::string SmallPack() {
+  return BuildPackImage({{"first", "txt", "first entry!"}, {"second", "", "2nd one"}});
+}
+
+TEST(Verify, AGoodPackIsOk) {
+  TTempDir dir;
+  WriteFile(dir / "p.pak", SmallPack());
+  TToolResult result = RunTool({"verify", dir / "p.pak"});
+  EXPECT_EQ(result.Exit, 0) << result.Out << result.Err;
+  EXPECT_EQ(result.Out, dir / "p.pak" + ": OK, 2 records\n");
+  EXPECT_EQ(result.Err, "");
+}
+
+TEST(Verify, NamesWhatIsWrong) {
+  struct TCase {
+    size_t Offset;
+    char Flip;
+    const char* Problem;  // part of the report
+    bool OnStdout;        // a report line, rather than a pack that cannot be opened
+  };
+  const TCase cases[] = {
+      {0, 4, "pack CRC mismatch", true},                     // magic
+      {6, 4, "not a pack of a known version", false},        // version
+      {12, 4, "damaged", false},                             // file count past the end of the file
+      {16 + 4, 4, "entry 0 'first.txt': CRC mismatch", true},  // stored bytes
+      {32 + 1, 4, "entry 1 'second': CRC mismatch", true},
+      {16 + 13, 4, "pack CRC mismatch", true},               // padding
+      {48 + 48 + 28, 4, "pack CRC mismatch", true},          // the second record's size
+      {144, 4, "pack CRC mismatch", true},                   // the pack CRC itself
+      {7, 1, "longer than its header and table", true},      // 0x0300 read as 0x0200, which has no CRCs
+  };
+  TTempDir dir;
+  const std::string good = SmallPack();
+  ASSERT_EQ(good.size(), 146u);
+  for (const auto& c : cases) {
+    std::string bad = good;
+    bad[c.Offset] ^= c.Flip;
+    WriteFile(dir / "bad.pak", bad);
+    TToolResult result = RunTool({"verify", dir / "bad.pak"});
+    EXPECT_EQ(result.Exit, 1) << c.Offset;
+    const std::string& where = c.OnStdout ? result.Out : result.Err;
+    EXPECT_NE(where.find(c.Problem), std::string::npos) << "offset " << c.Offset << ":\n" << result.Out << result.Err;
+  }
+}
+
+TEST(Verify, EverySingleDamagedByteFails) {
+  TTempDir dir;
+  const std::string good = SmallPack();
+  for (size_t offset = 0; offset < good.size(); ++offset) {
+    for (int flip : {0x01, 0x80}) {
+      std::string bad = good;
+      bad[offset] ^= static_cast<char>(flip);
+      WriteFile(dir / "bad.pak", bad);
+      TToolResult result = RunTool({"verify", dir / "bad.pak"});
+      ASSERT_EQ(result.Exit, 1) << "offset " << offset << " flip " << flip << "\n" << result.Out << result.Err;
+    }
+  }
+}
+
+TEST(Verify, UndecodableEntryWithAGoodCrcIsReported) {
+  TTempDir dir;
+  WriteFile(dir / "p.pak", BuildPackImage({{"block", "bin", "garbage, not a stream", 1000, 2}}));
+  TToolResult result = RunTool({"verify", dir / "p.pak"});
+  EXPECT_EQ(result.Exit, 1);
+  EXPECT_NE(result.Out.find("entry 0 'block.bin': the stored bytes cannot be decoded"), std::string::npos)
+      << result.Out;
+}
+
+TEST(Verify, CutAndForeignFilesFailCleanlyInEveryCommand) {
+  TTempDir dir;
+  WriteFile(dir / "file", "x");
+  const std::string good = SmallPack();
+  for (size_t length : {size_t(0), size_t(10), size_t(16), size_t(40), size_t(100), good.size() - 1}) {
+    WriteFile(dir / "cut.pak", good.substr(0, length));
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list", dir / "cut.pak"}, {"verify", dir / "cut.pak"},
+          {"extract", dir / "cut.pak", "-C", dir / "out"}, {"cat", dir / "cut.pak", "first.txt"},
+          {"add", dir / "cut.pak", dir / "file"}, {"delete", dir / "cut.pak", "first.txt"},
+          {"copy", dir / "dest.pak", dir / "cut.pak", "first.txt"}}) {
+      TToolResult result = RunTool(args);
+      if (length == good.size() - 1 && args[0] != "verify") continue;  // only the pack CRC is cut
+      EXPECT_EQ(result.Exit, 1) << args[0] << " on " << length << " bytes: " << result.Err;
+      EXPECT_EQ(result.Err.find('\n'), result.Err.size() - 1) << result.Err;
+    }
+  }
+}
+
+}  // namespace

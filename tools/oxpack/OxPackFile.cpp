@@ -1,0 +1,94 @@
+#include "OxPackFile.h"
+
+#include "OxErrors.h"
+#include "OxPaths.h"
+
+#include "platform/Exception.h"
+
+#include <cstdio>
+#include <filesystem>
+
+TOxPackFile::TOxPackFile(TOxContext& context) : FContext(context), FPack(std::make_unique<TOxPack>()) {
+  FPack->CrcMode = cmNon;  // CRCs are checked explicitly, without message boxes
+  FPack->OnProgress = [this](TComponent*) { FContext.Progress.Update(FPack->Progress()); };
+}
+
+// A pack still open here was abandoned on a failure: whatever EndPack writes
+// goes to a temporary file that is removed anyway.
+TOxPackFile::~TOxPackFile() = default;
+
+bool TOxPackFile::ReadFileHeader(const std::string& path, TOxPackHeader& header) {
+  try {
+    TFileStream file(path, fmOpenRead | fmShareDenyNone);
+    uint8_t bytes[OxHeaderSize];
+    if (file.Read(bytes, OxHeaderSize) != OxHeaderSize) return false;
+    header = ReadHeader(bytes);
+    return true;
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+std::string TOxPackFile::WhyNotAPack(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::exists(PathFromUtf8(path), error)) return "no such file";
+  if (std::filesystem::is_directory(PathFromUtf8(path), error)) return "it is a folder";
+  TOxPackHeader header;
+  if (!ReadFileHeader(path, header)) return "not a pack: shorter than the 16-byte header, or unreadable";
+  if (TableRecordSize(header.Version) == 0) {
+    char version[8];
+    std::snprintf(version, sizeof version, "0x%04X", header.Version);
+    return std::string("not a pack of a known version (version field ") + version + ")";
+  }
+  if (header.DataSize < 0 || header.FileNum < 0) return "damaged: negative sizes in the header";
+  return "damaged: the file is shorter than its header says";
+}
+
+void TOxPackFile::OpenForReading(const std::string& path, const std::string& shown) {
+  FShown = shown;
+  if (!FPack->LoadPack(path)) throw EOxFailure(shown + ": " + WhyNotAPack(path));
+}
+
+void TOxPackFile::OpenForWriting(const std::string& path, const std::string& shown) {
+  FShown = shown;
+  FTempFolder = std::make_unique<TOxTempFolder>();
+  FPack->SetReadOnly(false);
+  if (!FPack->LoadPack(path)) throw EOxFailure(shown + ": " + WhyNotAPack(path));
+}
+
+void TOxPackFile::CreateNew(const std::string& path, const std::string& shown) {
+  FShown = shown;
+  FTempFolder = std::make_unique<TOxTempFolder>();
+  FPack->SetReadOnly(false);
+  if (!FPack->NewPack(path)) throw EOxFailure("cannot create " + shown);
+}
+
+void TOxPackFile::Finish() {
+  FContext.Progress.Start("finish " + FShown);
+  if (!FPack->EndPack()) throw EOxFailure("cannot write " + FShown + " completely");
+}
+
+int TOxPackFile::Count() { return FPack->GetFileNum(); }
+
+TOxFileTable3 TOxPackFile::Record(int index) {
+  TOxFileTable3 record;
+  FPack->GetRecord(index, record);
+  return record;
+}
+
+int TOxPackFile::Find(const std::string& rawName) { return FPack->CheckFileName(rawName); }
+
+std::unique_ptr<TMemoryStream> TOxPackFile::Content(const std::string& rawName, std::string& why) {
+  int index = Find(rawName);
+  if (index < 0) {
+    why = "no such entry";
+    return nullptr;
+  }
+  if (!FPack->VerifyFileCrc(index)) {
+    why = "CRC mismatch: the stored bytes are damaged";
+    return nullptr;
+  }
+  std::unique_ptr<TMemoryStream> content(FPack->OxMakeStream(rawName));
+  if (!content) why = "the stored bytes cannot be decoded";
+  return content;
+}
