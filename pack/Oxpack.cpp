@@ -664,6 +664,7 @@ bool TOxPack::AddFile(const std::string& Name, const std::string& SrcPath, bool 
 }
 
 bool TOxPack::AddFile(const std::string& Name, const std::string& SrcPath, int Kind, bool SmallerOnly) {
+  FLastError.clear();
   if (FReadOnly || !Opened()) return false;
   std::unique_ptr<TFileStream> source;
   std::unique_ptr<TFileStream> temp;

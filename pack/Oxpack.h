@@ -220,7 +220,8 @@ public:
   // no message, when the bytes cannot all be written into the pack. On
   // every failure the table is unchanged, and the temporary file is gone.
   bool AddFile(const std::string& Name, const std::string& SrcPath, int Kind, bool SmallerOnly);
-  // The message of the last AddFile that failed with one.
+  // The message of the last AddFile call when it failed with one; empty
+  // when that call succeeded or failed without a message.
   const std::string& LastError() const { return FLastError; }
   // Copies entry SrcName of the other pack Src, stored bytes as they are
   // (kind, sizes and time kept, CRC recomputed), as entry Name. False, with

@@ -180,6 +180,7 @@ TEST_F(PackWriter, AddFileErrorsShowOneMessageAndChangeNothing) {
   EXPECT_EQ(sim::MessageBoxes().back().Text, "テンポラリファイルが作れません。");
   // Without compression no temporary file is needed.
   EXPECT_TRUE(pack->AddFile("c.txt", "C:\\a.txt", ckNot, true));
+  EXPECT_EQ(pack->LastError(), "");
   EXPECT_TRUE(pack->EndPack());
   const ParsedPack p = ParsePack(ReadFile("C:\\p.pak"));
   ASSERT_EQ(p.Records.size(), 2u);
