@@ -1,0 +1,34 @@
+// The installer's start-up with a stand-in for the wizard, for the Wine
+// tests of the relaunch and the single-instance rule. Each process leaves
+// marks in the folder it was started in (a relaunched copy inherits it):
+// "wizard-N" when it reached the wizard, with its module path and argument
+// count, and "end-N" when it returns. The stand-in holds the wizard's place
+// until the test creates "release".
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "Startup.h"
+#include "platform/os/Process.h"
+
+namespace {
+
+void Mark(const std::filesystem::path& Folder, const std::string& Kind, const std::string& Text) {
+  std::ofstream(Folder / (Kind + "-" + std::to_string(std::random_device{}()))) << Text;
+}
+
+}  // namespace
+
+int main() {
+  const std::filesystem::path Folder = std::filesystem::current_path();
+  const int ExitCode = RunInstaller([&] {
+    Mark(Folder, "wizard", os::ModuleFileName() + "\n" + std::to_string(os::CommandArguments().size()));
+    while (!std::filesystem::exists(Folder / "release")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  });
+  Mark(Folder, "end", os::ModuleFileName());
+  return ExitCode;
+}
