@@ -115,23 +115,6 @@ void TQuorrelHash::Clear() {
   FCursor = 0;
 }
 
-void TQuorrelHash::Insert(uint16_t Key, int Position) {
-  if (!FAllocated) return;
-  TQuorrelNode* Node = &FNodes[FCursor];
-  if (Node->Key != -1) {
-    if (Node->Newer) Node->Newer->Older = Node->Older;
-    else FHeads[Node->Key] = Node->Older;
-    if (Node->Older) Node->Older->Newer = Node->Newer;
-  }
-  Node->Key = Key;
-  Node->Position = Position;
-  Node->Newer = nullptr;
-  Node->Older = FHeads[Key];
-  if (Node->Older) Node->Older->Newer = Node;
-  FHeads[Key] = Node;
-  if (++FCursor == FCount) FCursor = 0;
-}
-
 // ---- TQuorrelEncode ----
 
 TQuorrelEncode::~TQuorrelEncode() { ReleaseBuffer(); }
@@ -269,7 +252,8 @@ void TQuorrelEncode::ProgressCallBack() { ReportProgress(FInputPos); }
 
 // Greedy: the longest match among the indexed positions with the same
 // two-byte prefix, newest first; a later candidate must be strictly longer.
-void TQuorrelEncode::HashSearch(uint16_t& Length, uint16_t& Distance) {
+// Inline: it runs once per token.
+inline void TQuorrelEncode::HashSearch(uint16_t& Length, uint16_t& Distance) {
   Length = 0;
   Distance = 0;
   const int Limit = std::min(FInputSize - FInputPos, MaxMatch);

@@ -56,6 +56,24 @@ private:
   TQuorrelNode* FNodes = nullptr;
 };
 
+// Inline: the encoder files every input position.
+inline void TQuorrelHash::Insert(uint16_t Key, int Position) {
+  if (!FAllocated) return;
+  TQuorrelNode* Node = &FNodes[FCursor];
+  if (Node->Key != -1) {
+    if (Node->Newer) Node->Newer->Older = Node->Older;
+    else FHeads[Node->Key] = Node->Older;
+    if (Node->Older) Node->Older->Newer = Node->Newer;
+  }
+  Node->Key = Key;
+  Node->Position = Position;
+  Node->Newer = nullptr;
+  Node->Older = FHeads[Key];
+  if (Node->Older) Node->Older->Newer = Node;
+  FHeads[Key] = Node;
+  if (++FCursor == FCount) FCursor = 0;
+}
+
 class TQuorrelEncode : public TCodecDriver<TQuorrelEncode> {
 public:
   TQuorrelEncode() = default;
