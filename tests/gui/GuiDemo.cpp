@@ -1,10 +1,12 @@
 // A small wizard-like form with Japanese text, for looking at the real
 // windows: run it under Wine on a virtual display and take a screenshot
 // (`import -window root shot.png`). It closes itself after the number of
-// seconds given as its argument (10 without one).
+// seconds given as its first argument (10 without one). With "box" as the
+// second argument it asks a question in a message box after a second.
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "JpegFixture.h"
@@ -105,10 +107,16 @@ TDemoForm* DemoForm = nullptr;
 
 int main(int Count, char** Arguments) {
   const int Seconds = Count > 1 ? std::atoi(Arguments[1]) : 10;
-  const auto End = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+  bool Ask = Count > 2 && std::string(Arguments[2]) == "box";
+  const auto Start = std::chrono::steady_clock::now();
+  const auto End = Start + std::chrono::seconds(Seconds);
   Application->CreateForm(DemoForm);
   Application->OnIdle = [&](bool& Done) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (Ask && std::chrono::steady_clock::now() >= Start + std::chrono::seconds(1)) {
+      Ask = false;
+      Application->MessageBox("終了してよろしいですか？", "キャンセル", mbOkCancel);
+    }
     if (std::chrono::steady_clock::now() >= End) {
       DemoForm->Close();
     }
