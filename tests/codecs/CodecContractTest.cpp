@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <new>
 
 namespace {
 
@@ -42,6 +43,78 @@ TEST(CodecProgressPercent, TruncatesWithoutOverflow) {
       {5, 0, 100},  {5, -1, 100},
   };
   for (const auto& C : Cases) EXPECT_EQ(CodecProgressPercent(C.Consumed, C.InputSize), C.Percent) << C.Consumed << "/" << C.InputSize;
+}
+
+// A codec whose steps do what the test asks, to drive the skeleton alone.
+enum TToyRun { trDone, trNotDone, trCodecError, trBadAlloc, trIntError };
+
+class TToyCodec : public TCodecDriver<TToyCodec> {
+public:
+  bool InitializeOk = true;
+  TToyRun RunAs = trDone;
+  int Initialized = 0, Ran = 0, Finished = 0;
+  bool BusyInRun = false;
+
+  bool Code(int InputSize) { return Drive(InputSize, 0, {}, {}, {}); }
+
+private:
+  friend class TCodecDriver<TToyCodec>;
+  bool Initialize() {
+    ++Initialized;
+    return InitializeOk;
+  }
+  void Run() {
+    ++Ran;
+    BusyInRun = FBusy && !Code(1);
+    switch (RunAs) {
+      case trDone: FDone = true; break;
+      case trNotDone: break;
+      case trCodecError: FDone = true; throw ECodecError("WriteBuffer Error");
+      case trBadAlloc: throw std::bad_alloc();
+      case trIntError: throw 7;
+    }
+  }
+  void Finish() { ++Finished; }
+};
+
+TEST(CodecDriver, CatchesEverythingAndEndsIdle) {
+  const struct {
+    const char* Name;
+    bool InitializeOk;
+    TToyRun RunAs;
+    bool Result;
+    int Ran;
+  } Cases[] = {
+      {"done", true, trDone, true, 1},
+      {"loop ended early", true, trNotDone, false, 1},
+      {"codec error after done", true, trCodecError, false, 1},
+      {"allocation failure", true, trBadAlloc, false, 1},
+      {"any other exception", true, trIntError, false, 1},
+      {"initialize fails", false, trDone, false, 0},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TToyCodec Codec;
+    Codec.InitializeOk = C.InitializeOk;
+    Codec.RunAs = C.RunAs;
+    EXPECT_EQ(Codec.Code(10), C.Result);
+    EXPECT_EQ(Codec.Ran, C.Ran);
+    EXPECT_EQ(Codec.Finished, 1);
+    // A nested call from inside the loop is refused.
+    EXPECT_EQ(Codec.BusyInRun, C.Ran == 1);
+    // Idle again: the next call runs normally.
+    Codec.InitializeOk = true;
+    Codec.RunAs = trDone;
+    EXPECT_TRUE(Codec.Code(10));
+  }
+}
+
+TEST(CodecDriver, EmptyInputAndNegativeSizesTouchNothing) {
+  TToyCodec Codec;
+  EXPECT_TRUE(Codec.Code(0));
+  EXPECT_FALSE(Codec.Code(-1));
+  EXPECT_EQ(Codec.Initialized, 0);
+  EXPECT_EQ(Codec.Finished, 0);
 }
 
 }  // namespace
