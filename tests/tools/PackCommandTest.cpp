@@ -322,6 +322,19 @@ TEST(PackCommands, CopyKeepsStoredBytes) {
   EXPECT_TRUE(ReadFile(dir / "dest.pak") == dest);
 }
 
+TEST(PackCommands, ProgressShowsOnATerminal) {
+  TTempDir dir;
+  WriteFile(dir / "big.txt", TextData(400000));
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"create", dir / "p.pak", dir / "big.txt"}, {"extract", dir / "p.pak", "-C", dir / "out"},
+        {"verify", dir / "p.pak"}}) {
+    TToolResult result = RunToolOnTerminal(args);
+    EXPECT_EQ(result.Exit, 0) << args[0] << ": " << result.Err;
+    EXPECT_NE(result.Err.find("100%"), std::string::npos) << args[0] << ": " << result.Err;
+  }
+  EXPECT_TRUE(ReadFile(dir / "out/big.txt") == TextData(400000));
+}
+
 TEST(PackCommands, CatOfAMissingEntryFails) {
   TTempDir dir;
   WriteFile(dir / "p.pak", BuildPackImage({{"a", "", "aaa"}}));

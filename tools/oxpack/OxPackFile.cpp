@@ -1,5 +1,6 @@
 #include "OxPackFile.h"
 
+#include "OxCountStream.h"
 #include "OxErrors.h"
 #include "OxPaths.h"
 
@@ -91,4 +92,16 @@ std::unique_ptr<TMemoryStream> TOxPackFile::Content(const std::string& rawName, 
   std::unique_ptr<TMemoryStream> content(FPack->OxMakeStream(rawName));
   if (!content) why = "the stored bytes cannot be decoded";
   return content;
+}
+
+std::string TOxPackFile::DecodeProblem(const std::string& rawName, int size) {
+  TOxCountStream sink;
+  try {
+    if (!FPack->OxfopenToStream(&sink, rawName, true)) return "the stored bytes cannot be decoded";
+  } catch (const Exception&) {
+    return "the stored bytes cannot be read";
+  }
+  if (sink.Written() != size)
+    return "decodes to " + std::to_string(sink.Written()) + " bytes, not " + std::to_string(size);
+  return "";
 }

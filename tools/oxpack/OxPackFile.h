@@ -38,6 +38,9 @@ public:
   // The decoded content of entry `rawName`, checked against its CRC; null
   // with `why` set when it is damaged.
   std::unique_ptr<TMemoryStream> Content(const std::string& rawName, std::string& why);
+  // Decodes entry `rawName` without keeping the content; "" when it gives
+  // exactly `size` bytes, otherwise what went wrong.
+  std::string DecodeProblem(const std::string& rawName, int size);
 
 private:
   // Why LoadPack refused `path`, read from its header.

@@ -192,15 +192,11 @@ void RunVerify(const TOxParsedArgs& args, TOxContext& context) {
     }
     std::string raw = RawName(record);
     context.Progress.Start("verify " + ShownName(raw));
-    std::string why;
-    std::unique_ptr<TMemoryStream> content = pack.Content(raw, why);
-    if (!content)
-      report(EntryLabel(i, record) + ": " + why);
-    else if (content->Size() != record.Size)
-      report(EntryLabel(i, record) + ": decodes to " + std::to_string(content->Size()) + " bytes, not " +
-             std::to_string(record.Size));
+    std::string decodeProblem = pack.DecodeProblem(raw, record.Size);
+    if (!decodeProblem.empty()) report(EntryLabel(i, record) + ": " + decodeProblem);
   }
   if (problems > 0) throw EOxFailure(std::to_string(problems) + (problems == 1 ? " problem" : " problems") + " in " + packName);
+  context.Progress.Clear();
   std::fprintf(context.Out, "%s: OK, %d %s\n", packName.c_str(), count, count == 1 ? "record" : "records");
 }
 
@@ -211,8 +207,12 @@ void RunCat(const TOxParsedArgs& args, TOxContext& context) {
   std::string raw = EncodeEntryName(args.Operands[1]);
   int index = pack.Find(raw);
   if (index < 0) throw EOxFailure(packName + " has no entry '" + Printable(args.Operands[1]) + "'");
+  // Decoded whole before the first byte goes out, so a damaged entry
+  // writes nothing.
+  context.Progress.Start("decode " + ShownName(raw));
   std::string why;
   std::unique_ptr<TMemoryStream> content = pack.Content(raw, why);
+  context.Progress.Clear();
   if (!content) throw EOxFailure(EntryLabel(index, pack.Record(index)) + ": " + why);
   size_t size = static_cast<size_t>(content->Size());
   if (size > 0 && std::fwrite(content->Memory(), 1, size, context.Out) != size)
