@@ -46,6 +46,8 @@ BOOL CALLBACK TestChild(HWND Window, LPARAM Data) {
   return TRUE;
 }
 
+VOID CALLBACK ClickHandled(HWND, UINT, ULONG_PTR Data, LRESULT) { *reinterpret_cast<bool*>(Data) = true; }
+
 }  // namespace
 
 namespace driver {
@@ -106,6 +108,39 @@ TFrame FrameOf(TWindow Window) {
 }
 
 void Click(TWindow Window) { SendMessageW(H(Window), BM_CLICK, 0, 0); }
+
+bool ClickAndWait(TWindow Window, int TimeoutMs) {
+  // The answer comes as a callback, delivered while this thread reads its messages.
+  auto* Handled = new bool(false);
+  if (!SendMessageCallbackW(H(Window), BM_CLICK, 0, 0, ClickHandled, reinterpret_cast<ULONG_PTR>(Handled))) {
+    delete Handled;
+    return false;
+  }
+  const ULONGLONG End = GetTickCount64() + static_cast<ULONGLONG>(TimeoutMs);
+  MSG Message;
+  while (!*Handled && GetTickCount64() < End) {
+    while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE)) {
+      DispatchMessageW(&Message);
+    }
+    if (!*Handled) {
+      Sleep(10);
+    }
+  }
+  const bool Done = *Handled;
+  // A click still in progress will call back later: the flag must outlive it.
+  if (Done) {
+    delete Handled;
+  }
+  return Done;
+}
+
+TWindow FindMessageBox() { return FindTopWindow("#32770"); }
+
+std::string MessageBoxText(TWindow Box) {
+  // The system gives a message box's text the ID 0xFFFF.
+  HWND Text = GetDlgItem(H(Box), 0xFFFF);
+  return Text != nullptr ? driver::Text(Text) : std::string();
+}
 
 void SetText(TWindow Window, const std::string& Text) {
   SendMessageW(H(Window), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(Text).c_str()));

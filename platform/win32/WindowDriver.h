@@ -41,8 +41,21 @@ struct TFrame {
 };
 TFrame FrameOf(TWindow Window);
 
-// Sends BM_CLICK and returns once the click has been handled.
+// Sends BM_CLICK and returns once the click has been handled. From another
+// thread or process, prefer ClickAndWait: a click that opens a message box
+// is not handled until the box closes.
 void Click(TWindow Window);
+// Sends BM_CLICK without blocking and waits at most TimeoutMs for the click
+// to be handled. False when it is still being handled, as when it opened a
+// modal message box. Must not be called by the thread that owns the window.
+bool ClickAndWait(TWindow Window, int TimeoutMs);
+
+// The message box (class "#32770") open now, or nullptr; its text; and its
+// buttons by their IDs (1 OK, 2 Cancel), since captions follow Wine's locale.
+TWindow FindMessageBox();
+std::string MessageBoxText(TWindow Box);
+constexpr int IdOk = 1;
+constexpr int IdCancel = 2;
 // Sends WM_SETTEXT, as typing a whole new text.
 void SetText(TWindow Window, const std::string& Text);
 // Posts the Enter key to the window (handled when its program next reads messages).

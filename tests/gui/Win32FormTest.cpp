@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <thread>
 
 #include "JpegFixture.h"
 #include "platform/Application.h"
@@ -264,6 +266,50 @@ TEST(Win32Loop, RunCallsTheIdleHandlerUntilTheFormCloses) {
   EXPECT_TRUE(Clicked);
   EXPECT_GE(Turns, 2);
   EXPECT_EQ(Application->MainForm, nullptr);
+}
+
+// A driver on another thread works the form the way a driver process does:
+// the click opens a modal message box, which it finds and answers by ID.
+TEST(Win32Driver, AnswersAMessageBoxThatAClickOpened) {
+  TDemoForm* Form = nullptr;
+  Application->CreateForm(Form);
+  Form->SetCaption("ドライバー テスト");
+  int Answer = 0;
+  Form->Next->OnClick = [&](TComponent*) {
+    Answer = Application->MessageBox("終了してよろしいですか？", "キャンセル", mbOkCancel);
+  };
+
+  bool ClickReturnedAtOnce = true;
+  bool OkHandled = false;
+  std::string BoxText;
+  std::thread Driver([&] {
+    driver::TWindow Window = nullptr;
+    for (int i = 0; i < 500 && Window == nullptr; ++i) {
+      Window = driver::FindTopWindow("OxForm", "ドライバー テスト");
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (Window == nullptr) {
+      return;
+    }
+    ClickReturnedAtOnce = driver::ClickAndWait(driver::FindControlWindow(Window, Form->Next->ControlId()), 300);
+    driver::TWindow Box = nullptr;
+    for (int i = 0; i < 500 && Box == nullptr; ++i) {
+      Box = driver::FindMessageBox();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (Box != nullptr) {
+      BoxText = driver::MessageBoxText(Box);
+      OkHandled = driver::ClickAndWait(driver::FindControlWindow(Box, driver::IdOk), 5000);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    driver::PostClose(Window);
+  });
+  Application->Run();
+  Driver.join();
+  EXPECT_FALSE(ClickReturnedAtOnce);
+  EXPECT_EQ(BoxText, "終了してよろしいですか？");
+  EXPECT_TRUE(OkHandled);
+  EXPECT_EQ(Answer, idOk);
 }
 
 }  // namespace
