@@ -28,7 +28,9 @@ std::unique_ptr<T[]> Allocate(size_t count) {
 
 // Eight bytes read from memory as one number whose first byte is the most
 // significant, so numbers compare as the bytes do.
-uint64_t BigEndian(uint64_t word) {
+uint64_t ReadBigEndian(const unsigned char* at) {
+  uint64_t word;
+  std::memcpy(&word, at, 8);
   if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
   return word;
 }
@@ -241,18 +243,34 @@ void TBWTEncode::StableSortByKey(int first, int last, int keyCount, TWorkArrays&
 void TBWTEncode::ShellSort(int first, int last, int matched) {
   if (last - first > PeriodProbeSlots) ProbePeriod(first, matched);
   int32_t* order = FOrder.get();
+  // The eight bytes after the shared prefix decide most compares; each slot
+  // carries them as one number (FPairs is free here), and only rotations
+  // that agree on them are compared further.
+  const bool headed = FLength - matched >= 8;
+  uint64_t* head = FPairs.get();  // head[i - first] for slot i
+  if (headed) {
+    for (int i = first; i < last; ++i) head[i - first] = ReadBigEndian(FBlock.get() + order[i] + matched);
+  }
+  auto greater = [&](int a, uint64_t headA, int b, uint64_t headB) {
+    if (!headed) return CompareRotation(a, b, matched) > 0;
+    if (headA != headB) return headA > headB;
+    return CompareRotation(a, b, matched + 8) > 0;
+  };
   int h = 1;
   while (h < (last - first) / 9) h = 3 * h + 1;
   for (; h > 0; h /= 3) {
     for (int k = 0; k < h; ++k) {
       for (int j = first + h + k; j < last; j += h) {
         const int moving = order[j];
+        const uint64_t movingHead = headed ? head[j - first] : 0;
         int i = j;
-        while (i >= first + h && CompareRotation(order[i - h], moving, matched) > 0) {
+        while (i >= first + h && greater(order[i - h], headed ? head[i - h - first] : 0, moving, movingHead)) {
           order[i] = order[i - h];
+          if (headed) head[i - first] = head[i - h - first];
           i -= h;
         }
         order[i] = moving;
+        if (headed) head[i - first] = movingHead;
       }
     }
   }
@@ -284,10 +302,9 @@ int TBWTEncode::CompareRotation(int a, int b, int matched) const {
   const unsigned char* y = block + b + matched;
   int left = FLength - matched;
   for (int words = 0; words < 4 && left >= 8; ++words, left -= 8, x += 8, y += 8) {
-    uint64_t u, v;
-    std::memcpy(&u, x, 8);
-    std::memcpy(&v, y, 8);
-    if (u != v) return BigEndian(u) < BigEndian(v) ? -1 : 1;
+    const uint64_t u = ReadBigEndian(x);
+    const uint64_t v = ReadBigEndian(y);
+    if (u != v) return u < v ? -1 : 1;
   }
   const int c = std::memcmp(x, y, left);
   return (c > 0) - (c < 0);
