@@ -335,6 +335,36 @@ TEST(PackCommands, ProgressShowsOnATerminal) {
   EXPECT_TRUE(ReadFile(dir / "out/big.txt") == TextData(400000));
 }
 
+TEST(PackCommands, DamageIsNotHiddenUnderFreshCrcs) {
+  // Rewriting a damaged pack, or copying a damaged entry, would give the
+  // damage a matching CRC; the tool refuses instead.
+  TTempDir dir;
+  WriteFile(dir / "f.txt", "file");
+  std::string pack = BuildPackImage({{"good", "txt", "good bytes"}, {"bad", "txt", "bad bytes"}});
+  std::string damagedEntry = pack;
+  damagedEntry[32 + 2] ^= 0x01;  // a stored byte of "bad.txt"
+  std::string damagedTable = pack;
+  damagedTable[48 + 48 + 28] ^= 0x01;  // the Size field of "bad.txt"
+  WriteFile(dir / "entry.pak", damagedEntry);
+  WriteFile(dir / "table.pak", damagedTable);
+
+  TToolResult copy = RunTool({"copy", dir / "dest.pak", dir / "entry.pak", "good.txt", "bad.txt"});
+  EXPECT_EQ(copy.Exit, 1);
+  EXPECT_NE(copy.Err.find("entry 'bad.txt' of " + dir / "entry.pak" + " is damaged"), std::string::npos) << copy.Err;
+  EXPECT_FALSE(std::filesystem::exists(dir / "dest.pak"));
+  EXPECT_EQ(RunTool({"copy", dir / "dest.pak", dir / "entry.pak", "good.txt"}).Exit, 0);
+
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"add", dir / "table.pak", dir / "f.txt"},
+                                               {"delete", dir / "table.pak", "good.txt"},
+                                               {"copy", dir / "table.pak", dir / "dest.pak", "good.txt=g2.txt"}}) {
+    TToolResult result = RunTool(args);
+    EXPECT_EQ(result.Exit, 1) << args[0];
+    EXPECT_NE(result.Err.find("is damaged (pack CRC mismatch)"), std::string::npos) << result.Err;
+    EXPECT_TRUE(ReadFile(dir / "table.pak") == damagedTable) << args[0];
+  }
+  EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"dest.pak", "entry.pak", "f.txt", "table.pak"}));
+}
+
 TEST(PackCommands, CatOfAMissingEntryFails) {
   TTempDir dir;
   WriteFile(dir / "p.pak", BuildPackImage({{"a", "", "aaa"}}));

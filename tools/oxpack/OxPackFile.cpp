@@ -55,6 +55,11 @@ void TOxPackFile::OpenForWriting(const std::string& path, const std::string& sho
   FTempFolder = std::make_unique<TOxTempFolder>();
   FPack->SetReadOnly(false);
   if (!FPack->LoadPack(path)) throw EOxFailure(shown + ": " + WhyNotAPack(path));
+  // Finishing writes a new pack CRC over whatever the table holds, which
+  // would make damage to it undetectable from then on.
+  FContext.Progress.Start("check " + shown);
+  if (!FPack->VerifyPackCrc())
+    throw EOxFailure(shown + " is damaged (pack CRC mismatch) and is left as it is; see 'oxpack verify'");
 }
 
 void TOxPackFile::CreateNew(const std::string& path, const std::string& shown) {

@@ -51,7 +51,7 @@ std::vector<TOxPlannedEntry> PlanEntries(const std::vector<std::string>& operand
     std::error_code error;
     if (!std::filesystem::is_regular_file(PathFromUtf8(spec.Path), error))
       throw EOxFailure("cannot open " + spec.Path + ": not a file");
-    OpenForReading(spec.Path);
+    SizeAsCount(*OpenForReading(spec.Path), spec.Path);
     planned.push_back({raw, spec.Path});
   }
   return planned;
@@ -146,7 +146,11 @@ void RunCopy(const TOxParsedArgs& args, TOxContext& context) {
       std::string to = eq == std::string::npos ? from : operand.substr(eq + 1);
       std::string rawFrom = EncodeEntryName(from);
       std::string rawTo = NewEntryName(to);
-      if (source.Find(rawFrom) < 0) throw EOxFailure(srcName + " has no entry '" + Printable(from) + "'");
+      int index = source.Find(rawFrom);
+      if (index < 0) throw EOxFailure(srcName + " has no entry '" + Printable(from) + "'");
+      // The copy gets a CRC of its own, which would hide damage for good.
+      if (!source.Pack().VerifyFileCrc(index))
+        throw EOxFailure("entry '" + Printable(from) + "' of " + srcName + " is damaged (CRC mismatch); not copied");
       if (dest.Find(rawTo) >= 0) throw EOxFailure(destName + " already has an entry '" + Printable(to) + "'");
       context.Progress.Start("copy " + Printable(to));
       if (!dest.Pack().AddPack(rawTo, &source.Pack(), rawFrom))
