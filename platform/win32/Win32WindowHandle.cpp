@@ -1,0 +1,14 @@
+// Win32 backend: the window behind a control.
+
+#include "platform/os/WindowHandle.h"
+
+#include "platform/win32/Win32Peers.h"
+
+namespace os {
+
+TWindowHandle ControlWindowHandle(const TControl& Control) {
+  const auto* Peer = dynamic_cast<const TWin32Peer*>(Control.Peer());
+  return Peer != nullptr ? reinterpret_cast<TWindowHandle>(Peer->Handle()) : 0;
+}
+
+}  // namespace os
