@@ -9,6 +9,9 @@
 #include "TestFolder.h"
 #include "platform/Exception.h"
 #include "platform/Streams.h"
+#ifndef _WIN32
+#include "platform/sim/Sim.h"
+#endif
 
 namespace {
 
@@ -109,10 +112,19 @@ TBytes WithSectionsReversed(TBytes Image) {
   return Image;
 }
 
+// Real files in a test folder: on Windows directly, on Linux through the
+// simulated drive C, which keeps its files in that folder.
 class SFXStreamTest : public testing::Test {
 protected:
+#ifdef _WIN32
+  std::string PathOf(const std::string& Name) const { return Folder / Name; }
+#else
+  void SetUp() override { sim::Reset(Folder.Path()); }
+  std::string PathOf(const std::string& Name) const { return "C:\\" + Name; }
+#endif
+
   std::string WriteFile(const TBytes& Bytes) {
-    const std::string Name = Folder / ("file" + std::to_string(FCount++));
+    const std::string Name = PathOf("file" + std::to_string(FCount++));
     TFileStream File(Name, fmCreate);
     File.WriteBuffer(Bytes.data(), int64_t(Bytes.size()));
     return Name;
@@ -182,7 +194,7 @@ TEST_F(SFXStreamTest, AnImageLongerThanItsFileHasNothingAppended) {
 }
 
 TEST_F(SFXStreamTest, AMissingFileRaisesTheOpenError) {
-  EXPECT_THROW(TSFXStream(Folder / "missing.exe"), EFOpenError);
+  EXPECT_THROW(TSFXStream(PathOf("missing.exe")), EFOpenError);
 }
 
 }  // namespace
