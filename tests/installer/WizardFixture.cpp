@@ -1,0 +1,78 @@
+#include "WizardFixture.h"
+
+#include "Installu.h"
+#include "platform/Application.h"
+#include "platform/sim/Sim.h"
+#include "platform/sim/SimGui.h"
+#include "platform/sim/SimMachine.h"
+#include "platform/sim/SimSystem.h"
+
+const std::string ReadmeText = "\x92\x8d\x88\xd3\x8e\x96\x8d\x80\r\nline 2\r\n";
+const std::string LicenseText = "\x8e\x67\x97\x70\x8b\x96\x91\xf8\r\nline 2\r\n";
+
+TRunRecord RunRecord;
+
+namespace {
+constexpr int CsidlProgramFiles = 38;
+constexpr int CsidlSystem = 37;
+}  // namespace
+
+void WizardTest::SetUp() {
+  InstallerTest::SetUp();
+  sim::ResetMachine();
+  sim::ResetGui();
+  RunRecord = {};
+  FBoxesSeen = 0;
+  SetUpSystem(true, true);
+  sim::SetDriveFreeSpace('C', uint64_t(10) << 30);
+  sim::SetUserName("Hanako");
+  sim::SetGroupMembers("Administrators", {{0, {"PC\\Administrator", "PC\\Hanako"}}});
+}
+
+void WizardTest::SetUpSystem(bool NetworkLibrary, bool AllNetworkFunctions) {
+  sim::ResetSystem();
+  sim::SetTempFolder("C:\\Temp\\");
+  sim::SetSpecialFolder(CsidlProgramFiles, "C:\\Program Files");
+  sim::SetSpecialFolder(CsidlSystem, "C:\\Windows\\System32");
+  if (!NetworkLibrary) return;
+  std::vector<std::string> Functions = {os::NetApiBufferFreeFunctionName};
+  if (AllNetworkFunctions) Functions.push_back(os::LocalGroupGetMembersFunctionName);
+  sim::AddLibrary(os::NetApiLibraryName, Functions);
+}
+
+void WizardTest::TearDown() {
+  delete InstallForm;
+  InstallForm = nullptr;
+  Application->OnIdle = nullptr;
+  Screen->SetCursor(crDefault);
+  InstallerTest::TearDown();
+}
+
+std::string WizardTest::Script(const std::vector<std::string>& Records, const std::vector<std::string>& Header) {
+  std::vector<std::string> Lines = Header;
+  Lines.insert(Lines.end(), Records.begin(), Records.end());
+  return JoinLines(Lines);
+}
+
+void WizardTest::Start(const TEntries& Entries) {
+  const std::string Pack = MakePack(Entries);
+  sim::SetDataResource("PACKDATA", std::vector<uint8_t>(Pack.begin(), Pack.end()));
+  InstData = new TInstData("C:\\Setup\\");
+  InstData->LoadScript();
+  Application->CreateForm(InstallForm);
+  InstallForm->Show();
+}
+
+void WizardTest::StartWith(const std::vector<std::string>& Records, bool Readme, bool License) {
+  TEntries Entries = {{"Setup.dat", Script(Records)}};
+  if (Readme) Entries.push_back({"Readme.txt", ReadmeText});
+  if (License) Entries.push_back({"License.txt", LicenseText});
+  Start(Entries);
+}
+
+std::vector<std::string> WizardTest::TakeMessageBoxes() {
+  std::vector<std::string> Texts;
+  const auto& Boxes = sim::MessageBoxes();
+  for (; FBoxesSeen < Boxes.size(); ++FBoxesSeen) Texts.push_back(Boxes[FBoxesSeen].Text);
+  return Texts;
+}

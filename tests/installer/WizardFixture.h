@@ -1,0 +1,48 @@
+#pragma once
+// The wizard form on a simulated machine: a main pack made by the pack
+// writer and served as the "PACKDATA" resource, a drive C with room to
+// spare, and a user who is an administrator.
+
+#include <string>
+#include <vector>
+
+#include "InstallerFixture.h"
+#include "Installf.h"
+
+// Two lines of Shift-JIS text each ("注意事項" and "使用許諾").
+extern const std::string ReadmeText;
+extern const std::string LicenseText;
+
+// Names the test's stand-in for the installation run recorded.
+struct TRunRecord {
+  bool Succeed = false;  // the run ends as a successful one would
+  int IdleCalls = 0;
+  std::vector<std::string> Programs;
+};
+extern TRunRecord RunRecord;
+
+class WizardTest : public InstallerTest {
+public:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The registry, resources and libraries as new, with the folders the
+  // tests use and, when asked for, the network library with one or both
+  // of the functions the administrator test needs.
+  void SetUpSystem(bool NetworkLibrary, bool AllNetworkFunctions);
+
+  // The script: the header, then Records.
+  static std::string Script(const std::vector<std::string>& Records,
+                            const std::vector<std::string>& Header = SampleHeader());
+  // Makes the main pack of Entries, InstData over it, and the shown form.
+  void Start(const TEntries& Entries);
+  // A main pack with the script and, when asked for, the two texts.
+  void StartWith(const std::vector<std::string>& Records, bool Readme = true, bool License = true);
+
+  TInstallForm& Form() { return *InstallForm; }
+  // The texts of the message boxes shown since the last call.
+  std::vector<std::string> TakeMessageBoxes();
+
+private:
+  size_t FBoxesSeen = 0;
+};
