@@ -9,7 +9,10 @@
 // works the controls through platform/sim/SimGui.h.
 //
 // A control is made with new, with its parent, which owns it and shows it
-// inside its client area: `auto* Ok = new TButton(ButtonPanel);`.
+// inside its client area: `auto* Ok = new TButton(ButtonPanel);`. Its
+// window is made when the form is shown (a control made later gets it at
+// the form's next Show); settings that shape a window, such as a memo's
+// scroll bars or an edit's border, are read then.
 // What the user does reaches the control through its User... members (called
 // by the backend for real input and by sim tests); they ignore a control the
 // user could not reach because it or one of its parents is hidden or disabled.

@@ -40,6 +40,7 @@ namespace sim {
 void ResetGui() {
   Queue.clear();
   Application->OnIdle = nullptr;
+  Screen->SetCursor(crDefault);
 }
 
 void QueueUserAction(std::function<void()> Action) { Queue.push_back(std::move(Action)); }

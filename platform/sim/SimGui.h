@@ -13,7 +13,7 @@
 
 namespace sim {
 
-// Forgets queued user actions and the idle handler.
+// Forgets queued user actions and the idle handler; the default cursor.
 void ResetGui();
 
 // Queues something the user does; it happens the next time the application
