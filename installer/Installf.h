@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "Instfunc.h"
@@ -185,6 +186,9 @@ private:
   TFolderTable FFolders;  // "INSTALLDIR" (FFolders.InstallDir) and the system folders
   int64_t FInstallSizeMB = 0;
   std::array<int64_t, 26> FDriveSizeMB{};
+  // The files this run has written, upper-cased: the only ones a rollback
+  // deletes, so a file the user had where a later record points survives.
+  std::set<std::string> FWrittenFiles;
 };
 
 extern TInstallForm* InstallForm;
