@@ -9,9 +9,17 @@
 
 #include <algorithm>
 
+bool TryEncodeEntryName(const std::string& utf8, std::string& raw) {
+  raw = os::Utf8ToCp932(utf8);
+  // The converter puts "?" for what it cannot convert, so a name that holds
+  // such a character does not come back the same.
+  return os::Cp932ToUtf8(raw) == utf8;
+}
+
 std::string EncodeEntryName(const std::string& utf8) {
-  std::string raw = os::Utf8ToCp932(utf8);
-  if (os::Cp932ToUtf8(raw) != utf8) throw EOxFailure("entry name '" + Printable(utf8) + "' cannot be written in Shift-JIS");
+  std::string raw;
+  if (!TryEncodeEntryName(utf8, raw))
+    throw EOxFailure("entry name '" + Printable(utf8) + "' cannot be written in Shift-JIS");
   return raw;
 }
 

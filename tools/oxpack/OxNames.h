@@ -4,8 +4,10 @@
 
 #include <string>
 
-// The pack bytes of a name typed by the user. Throws EOxFailure when the name
-// has a character Shift-JIS cannot hold.
+// The pack bytes of a name typed by the user; false when the name has a
+// character Shift-JIS cannot hold.
+bool TryEncodeEntryName(const std::string& utf8, std::string& raw);
+// The same, throwing EOxFailure for such a name.
 std::string EncodeEntryName(const std::string& utf8);
 
 // The name a pack entry would be created under: EncodeEntryName, plus the

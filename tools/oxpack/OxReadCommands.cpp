@@ -60,7 +60,8 @@ void RunList(const TOxParsedArgs& args, TOxContext& context) {
   if (json) std::fprintf(context.Out, "%s]\n", count == 0 ? "" : "\n");
 }
 
-// The indexes extract and verify work on: every live record, or the named ones.
+// The indexes extract works on: every live record, or the named ones. Each
+// name that is not in the pack is reported and counted in `missing`.
 std::vector<int> SelectEntries(TOxPackFile& pack, const std::vector<std::string>& names, int& missing,
                                TOxContext& context) {
   std::vector<int> selected;
@@ -71,7 +72,8 @@ std::vector<int> SelectEntries(TOxPackFile& pack, const std::vector<std::string>
     return selected;
   }
   for (const auto& name : names) {
-    int index = pack.Find(EncodeEntryName(name));
+    std::string raw;
+    int index = TryEncodeEntryName(name, raw) ? pack.Find(raw) : -1;
     if (index < 0) {
       context.Progress.Clear();
       std::fprintf(context.Err, "oxpack %s: %s has no entry '%s'\n", context.CommandName, pack.Shown().c_str(),
