@@ -101,6 +101,16 @@ int ClientHeight(TWindow Window) {
   return Rect.bottom;
 }
 
+TBounds BoundsOf(TWindow Window) {
+  RECT Rect{};
+  GetWindowRect(H(Window), &Rect);
+  POINT Corner{Rect.left, Rect.top};
+  if (HWND Parent = GetParent(H(Window)); Parent != nullptr && (GetWindowLongPtrW(H(Window), GWL_STYLE) & WS_CHILD)) {
+    ScreenToClient(Parent, &Corner);
+  }
+  return TBounds{Corner.x, Corner.y, Rect.right - Rect.left, Rect.bottom - Rect.top};
+}
+
 TFrame FrameOf(TWindow Window) {
   const LONG_PTR Style = GetWindowLongPtrW(H(Window), GWL_STYLE);
   return TFrame{(Style & WS_THICKFRAME) != 0, (Style & WS_SYSMENU) != 0, (Style & WS_MINIMIZEBOX) != 0,

@@ -32,6 +32,12 @@ bool IsEnabled(TWindow Window);
 bool IsChecked(TWindow Window);
 int ClientWidth(TWindow Window);
 int ClientHeight(TWindow Window);
+// Place relative to the parent's client area (to the screen for a
+// top-level window), and size, in pixels.
+struct TBounds {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+};
+TBounds BoundsOf(TWindow Window);
 
 struct TFrame {
   bool Sizeable = false;
