@@ -1,10 +1,9 @@
-// The wizard's tests stop where the installation run begins: these stand in
-// for the run's two members the pages call, record that they were called and,
-// when asked, end as a successful run with a program to start would.
+#include "RunRecorder.h"
 
 #include "Installf.h"
-#include "WizardFixture.h"
 #include "platform/Application.h"
+
+TRunRecord RunRecord;
 
 void TInstallForm::FormIdle(bool& Done) {
   Application->OnIdle = nullptr;

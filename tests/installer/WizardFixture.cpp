@@ -10,8 +10,6 @@
 const std::string ReadmeText = "\x92\x8d\x88\xd3\x8e\x96\x8d\x80\r\nline 2\r\n";
 const std::string LicenseText = "\x8e\x67\x97\x70\x8b\x96\x91\xf8\r\nline 2\r\n";
 
-TRunRecord RunRecord;
-
 namespace {
 constexpr int CsidlProgramFiles = 38;
 constexpr int CsidlSystem = 37;

@@ -8,18 +8,12 @@
 
 #include "InstallerFixture.h"
 #include "Installf.h"
+#include "RunRecorder.h"
 
 // Two lines of Shift-JIS text each ("注意事項" and "使用許諾").
 extern const std::string ReadmeText;
 extern const std::string LicenseText;
 
-// Names the test's stand-in for the installation run recorded.
-struct TRunRecord {
-  bool Succeed = false;  // the run ends as a successful one would
-  int IdleCalls = 0;
-  std::vector<std::string> Programs;
-};
-extern TRunRecord RunRecord;
 
 class WizardTest : public InstallerTest {
 public:

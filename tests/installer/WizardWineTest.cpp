@@ -1,0 +1,143 @@
+// The wizard form on real windows, under Wine: every control is a window at
+// its designed place and size with its control ID, the frame is fixed, and
+// Next on the welcome page passes the real registry and administrator
+// checks. The run is replaced by a recorder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Installf.h"
+#include "Installu.h"
+#include "RunRecorder.h"
+#include "ScriptFixture.h"
+#include "TestFolder.h"
+#include "platform/Application.h"
+#include "platform/os/Process.h"
+#include "platform/win32/WindowDriver.h"
+
+namespace {
+
+class WizardWineTest : public testing::Test {
+protected:
+  void SetUp() override {
+    const std::string Dir = Folder.Path() + "\\";
+    WriteWholeFile(Dir + "Setup.pak", BuildPack({{"Setup.dat", JoinLines(SampleHeader())}, {"Readme.txt", "Read me\r\n"}}, Dir));
+    ASSERT_TRUE(os::SetCurrentFolder(Folder.Path()));
+    InstData = new TInstData(Dir);
+    ASSERT_TRUE(InstData->LoadScript());
+    Application->CreateForm(InstallForm);
+    InstallForm->Show();
+    Window = driver::WindowOf(*InstallForm);
+    ASSERT_NE(Window, nullptr);
+  }
+  void TearDown() override {
+    delete InstallForm;
+    InstallForm = nullptr;
+    delete InstData;
+    InstData = nullptr;
+    os::SetCurrentFolder(std::filesystem::temp_directory_path().string());
+  }
+
+  TTestFolder Folder;
+  driver::TWindow Window = nullptr;
+};
+
+}  // namespace
+
+TEST_F(WizardWineTest, EveryControlIsAWindowAtItsDesignedPlaceWithItsId) {
+  TInstallForm& F = *InstallForm;
+  struct TRow {
+    const char* Name;
+    TControl* Control;
+    int Left, Top, Width, Height;  // Width 0: a heading, sized to its text
+  };
+  const std::vector<TRow> Rows = {
+      {"PicturePanel", F.PicturePanel, 0, 0, 160, 320},
+      {"PictureImage", F.PictureImage, 0, 0, 160, 320},
+      {"ButtonPanel", F.ButtonPanel, 0, 320, 479, 39},
+      {"BackButton", F.BackButton, 180, 8, 91, 25},
+      {"NextButton", F.NextButton, 280, 8, 91, 25},
+      {"CancelButton", F.CancelButton, 380, 8, 91, 25},
+      {"MessagePanel", F.MessagePanel, 160, 0, 319, 319},
+      {"MessageMemo", F.MessageMemo, 16, 16, 288, 160},
+      {"ConfirmCheckBox", F.ConfirmCheckBox, 24, 200, 261, 21},
+      {"ReadmePanel", F.ReadmePanel, 160, 0, 319, 319},
+      {"ReadmeLabel1", F.ReadmeLabel1, 8, 8, 0, 0},
+      {"ReadmeLabel2", F.ReadmeLabel2, 28, 32, 261, 33},
+      {"ReadmeEdit", F.ReadmeEdit, 16, 72, 285, 233},
+      {"LicensePanel", F.LicensePanel, 161, 0, 319, 319},
+      {"LicenseLabel1", F.LicenseLabel1, 8, 8, 0, 0},
+      {"LicenseLabel2", F.LicenseLabel2, 28, 32, 261, 33},
+      {"LicenseEdit", F.LicenseEdit, 16, 72, 285, 193},
+      {"LicenseAgree", F.LicenseAgree, 12, 276, 269, 17},
+      {"LicenseDisagree", F.LicenseDisagree, 12, 296, 269, 17},
+      {"PathPanel", F.PathPanel, 160, 0, 319, 319},
+      {"PathLabel1", F.PathLabel1, 8, 8, 0, 0},
+      {"PathLabel2", F.PathLabel2, 24, 28, 261, 32},
+      {"PathLabel3", F.PathLabel3, 24, 68, 261, 32},
+      {"PathLabel4", F.PathLabel4, 24, 108, 261, 32},
+      {"PathLabel5", F.PathLabel5, 24, 148, 261, 48},
+      {"PathGroupBox", F.PathGroupBox, 8, 212, 305, 101},
+      {"PathLabel6", F.PathLabel6, 8, 20, 261, 16},
+      {"PathEdit", F.PathEdit, 8, 40, 289, 24},
+      {"DefaultButton", F.DefaultButton, 132, 68, 75, 25},
+      {"PathButton", F.PathButton, 216, 68, 75, 25},
+      {"InstallPanel", F.InstallPanel, 160, 0, 319, 319},
+      {"InstallLabel1", F.InstallLabel1, 8, 8, 0, 0},
+      {"InstallLabel2", F.InstallLabel2, 24, 48, 261, 16},
+      {"InstallLabel3", F.InstallLabel3, 24, 76, 261, 16},
+      {"InstallFileLabel", F.InstallFileLabel, 28, 124, 261, 39},
+      {"AllProgressBar", F.AllProgressBar, 20, 176, 281, 16},
+      {"FileProgressBar", F.FileProgressBar, 20, 204, 281, 16},
+  };
+  for (size_t I = 0; I < Rows.size(); ++I) {
+    const TRow& R = Rows[I];
+    SCOPED_TRACE(R.Name);
+    // A driver program finds the controls by these IDs.
+    driver::TWindow Control = driver::FindControlWindow(Window, 1001 + int(I));
+    ASSERT_NE(Control, nullptr);
+    EXPECT_EQ(Control, driver::WindowOf(*R.Control));
+    const driver::TBounds B = driver::BoundsOf(Control);
+    EXPECT_EQ(B.Left, R.Left);
+    EXPECT_EQ(B.Top, R.Top);
+    if (R.Width != 0) {
+      EXPECT_EQ(B.Width, R.Width);
+      EXPECT_EQ(B.Height, R.Height);
+    } else {
+      EXPECT_GT(B.Width, 0);
+      EXPECT_GT(B.Height, 0);
+    }
+  }
+}
+
+TEST_F(WizardWineTest, FixedFrameWithTheProductsCaptionOnTheWelcomePage) {
+  EXPECT_EQ(driver::ClientWidth(Window), 480);
+  EXPECT_EQ(driver::ClientHeight(Window), 360);
+  const driver::TFrame Frame = driver::FrameOf(Window);
+  EXPECT_FALSE(Frame.Sizeable);
+  EXPECT_TRUE(Frame.SystemMenu);
+  EXPECT_TRUE(Frame.MinimizeBox);
+  EXPECT_FALSE(Frame.MaximizeBox);
+  EXPECT_EQ(driver::Text(Window), "サンプル インストーラー");
+  const std::string Memo = driver::Text(driver::WindowOf(*InstallForm->MessageMemo));
+  EXPECT_EQ(Memo.rfind("サンプル\r\n", 0), 0u) << Memo;
+  EXPECT_TRUE(driver::IsVisible(driver::WindowOf(*InstallForm->MessagePanel)));
+  EXPECT_FALSE(driver::IsVisible(driver::WindowOf(*InstallForm->ReadmePanel)));
+  EXPECT_FALSE(driver::IsEnabled(driver::WindowOf(*InstallForm->BackButton)));
+  EXPECT_EQ(driver::Text(driver::WindowOf(*InstallForm->NextButton)), "次へ(&N) >");
+}
+
+TEST_F(WizardWineTest, NextPassesTheRealRegistryAndAdministratorChecks) {
+  driver::Click(driver::WindowOf(*InstallForm->NextButton));
+  ASSERT_EQ(InstallForm->Page(), psReadme);
+  EXPECT_TRUE(driver::IsVisible(driver::WindowOf(*InstallForm->ReadmePanel)));
+  EXPECT_FALSE(driver::IsVisible(driver::WindowOf(*InstallForm->MessagePanel)));
+  EXPECT_EQ(driver::Text(driver::WindowOf(*InstallForm->ReadmeEdit)), "Read me\r\n");
+  driver::Click(driver::WindowOf(*InstallForm->NextButton));
+  ASSERT_EQ(InstallForm->Page(), psPath);
+  EXPECT_EQ(driver::Text(driver::WindowOf(*InstallForm->NextButton)), "インストール(&I)");
+  EXPECT_TRUE(driver::IsEnabled(driver::WindowOf(*InstallForm->BackButton)));
+}
