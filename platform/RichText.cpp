@@ -1,5 +1,6 @@
 #include "platform/RichText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -116,7 +117,10 @@ private:
   }
 
   void ControlWord(const std::string& Word, bool HasNumber, long Number) {
-    if (IsHiddenDestination(Word)) {
+    if (Word == "bin" && HasNumber && Number > 0) {
+      // Raw bytes (of a picture) that could hold anything, braces too.
+      FPos += std::min(static_cast<std::size_t>(Number), FIn.size() - FPos);
+    } else if (IsHiddenDestination(Word)) {
       FState.Hidden = true;
     } else if (Word == "par" || Word == "line" || Word == "sect" || Word == "page") {
       Text("\n");
@@ -137,11 +141,15 @@ private:
 
   void HexByte() {
     unsigned Value = 0;
-    for (int i = 0; i < 2 && FPos < FIn.size() && std::isxdigit(static_cast<unsigned char>(FIn[FPos])); ++i) {
+    int Digits = 0;
+    while (Digits < 2 && FPos < FIn.size() && std::isxdigit(static_cast<unsigned char>(FIn[FPos]))) {
       const char H = static_cast<char>(std::tolower(static_cast<unsigned char>(FIn[FPos++])));
       Value = Value * 16 + static_cast<unsigned>(H <= '9' ? H - '0' : H - 'a' + 10);
+      ++Digits;
     }
-    Byte(static_cast<unsigned char>(Value));
+    if (Digits > 0) {
+      Byte(static_cast<unsigned char>(Value));
+    }
   }
 
   void Byte(unsigned char B) {

@@ -135,7 +135,39 @@ TEST(Bitmap, RefusesDamagedFilesAndKeepsThePicture) {
   }
 }
 
+// Every damaged copy either decodes or raises EInvalidGraphic; under the
+// sanitizers this also shows that no read or write leaves the buffers.
+template <class TPictureKind>
+void DecodeEachFlip(const std::string& Original, std::size_t Positions) {
+  int Refused = 0;
+  for (std::size_t Pos = 0; Pos < Positions && Pos < Original.size(); ++Pos) {
+    for (int Flip : {0x01, 0x80, 0xFF}) {
+      std::string Damaged = Original;
+      Damaged[Pos] = static_cast<char>(Damaged[Pos] ^ Flip);
+      TPictureKind Picture;
+      try {
+        Load(Picture, Damaged);
+        EXPECT_EQ(Picture.Pixels().size(), static_cast<std::size_t>(Picture.Width()) * Picture.Height());
+      } catch (const EInvalidGraphic&) {
+        ++Refused;
+      }
+    }
+  }
+  EXPECT_GT(Refused, 0);  // the damage was noticed somewhere
+}
+
+TEST(Bitmap, DamagedHeadersNeverBreakTheDecoder) {
+  const std::string File = MakeBmp(3, 3, 8, 0, {0x000000, 0x112233, 0x445566, 0x778899},
+                                   Bytes({0, 1, 2, 0}) + Bytes({3, 2, 1, 0}) + Bytes({1, 1, 1, 0}));
+  DecodeEachFlip<TBitmap>(File, 54 + 16);
+}
+
 std::uint32_t RedLeftBlueRight(int X, int) { return X < 8 ? 0xFF0000 : 0x0000FF; }
+
+TEST(JpegImage, DamagedDataNeverBreaksTheDecoder) {
+  const std::string Jpeg = EncodeJpeg(16, 8, RedLeftBlueRight);
+  DecodeEachFlip<TJPEGImage>(Jpeg, Jpeg.size());
+}
 std::uint32_t GrayRamp(int X, int) { return static_cast<std::uint32_t>(X * 16) * 0x010101; }
 
 TEST(JpegImage, DecodesColourAndGrayPictures) {
