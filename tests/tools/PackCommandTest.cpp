@@ -235,6 +235,39 @@ TEST(PackCommands, ListShowsEveryRecordAsTextAndJson) {
   EXPECT_EQ(RunTool({"list", "--json", dir / "empty.pak"}).Out, "[]\n");
 }
 
+TEST(PackCommands, PacksFromAnotherWriterWithEveryKind) {
+  // The pack is put together here byte by byte; the codec streams come from
+  // the raw compress command.
+  TTempDir dir;
+  std::string text = TextData(30000);
+  WriteFile(dir / "text", text);
+  ASSERT_EQ(RunTool({"compress", "--codec", "0", dir / "text", dir / "q"}).Exit, 0);
+  ASSERT_EQ(RunTool({"compress", "--codec", "3", dir / "text", dir / "b"}).Exit, 0);
+  const std::string hyou = "\x95\x5C";  // 表, whose second byte is a backslash
+  std::string pack = BuildPackImage({
+      {"plain", "txt", text},
+      {"lz", "bin", ReadFile(dir / "q"), 30000, 1},
+      {"", "", "deleted bytes"},
+      {"block", "bin", ReadFile(dir / "b"), 30000, 2},
+      {"not", "", Complement(text), 30000, 3},
+      {hyou, "txt", "kanji"},
+      {"odd", "", text, 30000, 9},  // a kind no writer makes: stored bytes
+  });
+  WriteFile(dir / "p.pak", pack);
+
+  TToolResult verify = RunTool({"verify", dir / "p.pak"});
+  EXPECT_EQ(verify.Exit, 0) << verify.Out << verify.Err;
+  TToolResult list = RunTool({"list", dir / "p.pak"});
+  EXPECT_NE(list.Out.find(" kind9 "), std::string::npos) << list.Out;
+  TToolResult extracted = RunTool({"extract", dir / "p.pak", "-C", dir / "out"});
+  ASSERT_EQ(extracted.Exit, 0) << extracted.Err;
+  EXPECT_EQ(ListDir(dir / "out"),
+            (std::vector<std::string>{"block.bin", "lz.bin", "not", "odd", "plain.txt", "\xE8\xA1\xA8.txt"}));
+  for (const char* name : {"plain.txt", "lz.bin", "block.bin", "not", "odd"})
+    EXPECT_TRUE(ReadFile(dir / (std::string("out/") + name)) == text) << name;
+  EXPECT_EQ(ReadFile(dir / "out/\xE8\xA1\xA8.txt"), "kanji");
+}
+
 TEST(PackCommands, LegacyVersionsAreReadAndExtracted) {
   TTempDir dir;
   for (uint16_t version : {uint16_t(0x0100), uint16_t(0x0200), uint16_t(0x0301)}) {

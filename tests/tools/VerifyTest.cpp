@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 // Two entries: stored bytes at 16..27 (padded to 32) and 32..38 (to 48), the
@@ -76,6 +78,28 @@ TEST(Verify, UndecodableEntryWithAGoodCrcIsReported) {
   EXPECT_EQ(result.Exit, 1);
   EXPECT_NE(result.Out.find("entry 0 'block.bin': the stored bytes cannot be decoded"), std::string::npos)
       << result.Out;
+}
+
+TEST(Verify, DamagedPacksNeverCrashAnyCommand) {
+  // Real codec streams inside, so damage reaches the decoders too.
+  TTempDir dir;
+  WriteFile(dir / "a.txt", std::string(3000, 'a') + "tail");
+  WriteFile(dir / "b.txt", "some text, some more text, some text again");
+  ASSERT_EQ(RunTool({"create", dir / "good.pak", "-m", "quorrel", dir / "a.txt", "--keep-larger", dir / "b.txt"}).Exit, 0);
+  ASSERT_EQ(RunTool({"add", dir / "good.pak", "c.txt=" + dir / "a.txt"}).Exit, 0);
+  const std::string good = ReadFile(dir / "good.pak");
+  std::mt19937 random(12345);
+  for (int round = 0; round < 40; ++round) {
+    std::string bad = good;
+    for (int hits = 1 + round % 3; hits > 0; --hits) bad[random() % bad.size()] = static_cast<char>(random());
+    WriteFile(dir / "bad.pak", bad);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list", "--json", dir / "bad.pak"}, {"verify", dir / "bad.pak"},
+          {"extract", dir / "bad.pak", "-C", dir / "out"}, {"cat", dir / "bad.pak", "c.txt"}}) {
+      TToolResult result = RunTool(args);
+      EXPECT_TRUE(result.Exit == 0 || result.Exit == 1) << args[0] << " exit " << result.Exit << " round " << round;
+    }
+  }
 }
 
 TEST(Verify, CutAndForeignFilesFailCleanlyInEveryCommand) {
