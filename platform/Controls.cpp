@@ -295,6 +295,13 @@ void TCustomEdit::SetText(const std::string& Value) {
   }
 }
 
+void TCustomEdit::SetReadOnly(bool Value) {
+  if (FReadOnly != Value) {
+    FReadOnly = Value;
+    Changed(pcReadOnly);
+  }
+}
+
 bool TCustomEdit::UserSetText(const std::string& Value) {
   if (!AcceptsInput() || FReadOnly) {
     return false;

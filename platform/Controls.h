@@ -61,6 +61,7 @@ enum TPeerChange {
   pcColor,
   pcPosition,  // a progress bar's range or position
   pcPicture,
+  pcReadOnly,
 };
 
 // The backend's side of one control. It reads the control's state when it
@@ -293,7 +294,7 @@ public:
   // Changes the text; a new text runs OnChange.
   void SetText(const std::string& Value);
   bool ReadOnly() const { return FReadOnly; }
-  void SetReadOnly(bool Value) { FReadOnly = Value; }
+  void SetReadOnly(bool Value);
   TBorderStyle BorderStyle() const { return FBorderStyle; }
   void SetBorderStyle(TBorderStyle Value) { FBorderStyle = Value; }
 

@@ -352,6 +352,9 @@ void TWin32Peer::Changed(TPeerChange What) {
     case pcColor: ApplyColor(); break;
     case pcPosition: ApplyPosition(); break;
     case pcPicture: InvalidateRect(FHandle, nullptr, TRUE); break;
+    case pcReadOnly:
+      SendMessageW(FHandle, EM_SETREADONLY, static_cast<const TCustomEdit&>(FControl).ReadOnly(), 0);
+      break;
   }
 }
 

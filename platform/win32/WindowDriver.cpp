@@ -88,6 +88,7 @@ std::string Text(TWindow Window) {
 bool IsVisible(TWindow Window) { return IsWindowVisible(H(Window)) != FALSE; }
 bool IsEnabled(TWindow Window) { return IsWindowEnabled(H(Window)) != FALSE; }
 bool IsChecked(TWindow Window) { return SendMessageW(H(Window), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool IsReadOnly(TWindow Window) { return (GetWindowLongPtrW(H(Window), GWL_STYLE) & ES_READONLY) != 0; }
 
 int ClientWidth(TWindow Window) {
   RECT Rect{};

@@ -30,6 +30,8 @@ bool IsVisible(TWindow Window);
 bool IsEnabled(TWindow Window);
 // The check mark of a check box or radio button.
 bool IsChecked(TWindow Window);
+// An edit control that does not take typing.
+bool IsReadOnly(TWindow Window);
 int ClientWidth(TWindow Window);
 int ClientHeight(TWindow Window);
 // Place relative to the parent's client area (to the screen for a

@@ -157,6 +157,13 @@ TEST_F(TWin32FormTest, StateChangesReachTheWindows) {
   EXPECT_FALSE(driver::IsEnabled(Next));
   EXPECT_FALSE(driver::IsVisible(driver::WindowOf(*Form->Label)));
   EXPECT_TRUE(driver::IsChecked(driver::WindowOf(*Form->Disagree)));
+
+  // A read-only edit refuses typing; the window knows it too.
+  Form->Edit->SetReadOnly(true);
+  EXPECT_TRUE(driver::IsReadOnly(driver::WindowOf(*Form->Edit)));
+  EXPECT_TRUE(driver::IsReadOnly(driver::WindowOf(*Form->Memo)));
+  Form->Edit->SetReadOnly(false);
+  EXPECT_FALSE(driver::IsReadOnly(driver::WindowOf(*Form->Edit)));
 }
 
 TEST_F(TWin32FormTest, ClicksAndTypingReachTheControls) {
