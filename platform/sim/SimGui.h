@@ -27,6 +27,8 @@ void QueueUserAction(std::function<void()> Action);
 bool IdleStep();
 // Turns the loop until the idle handler leaves Done true and nothing is
 // queued, at most MaxTurns times. Returns the turns taken.
+// (Application->Run also works on the sim: where a real loop would wait
+// for the user, with nothing queued, it returns and destroys the forms.)
 int RunIdle(int MaxTurns = 1000);
 
 // The close box of the title bar.
