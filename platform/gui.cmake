@@ -43,6 +43,6 @@ endif()
 
 # Finding and working our windows from a driver program or a test.
 if(WIN32)
-  add_library(ox_window_driver STATIC win32/WindowDriver.cpp)
+  add_library(ox_window_driver STATIC win32/WindowDriver.cpp win32/DesktopDriver.cpp)
   target_link_libraries(ox_window_driver PUBLIC ox_platform_win32)
 endif()

@@ -1,0 +1,66 @@
+#pragma once
+// The desktop as a driver program sees it, beside the window messages of
+// WindowDriver.h: programs it starts and waits for, the running processes
+// by their image paths, every visible top window of a class, and where a
+// window stands on the screen (for screenshots). Windows only; no
+// <windows.h> needed.
+
+#include <string>
+#include <vector>
+
+#include "platform/win32/WindowDriver.h"
+
+namespace driver {
+
+// A program this driver started.
+using TProcess = void*;
+
+// Starts "Path" (quoted, no arguments) with Folder as its current folder;
+// nullptr when it did not start.
+TProcess StartProgram(const std::string& Path, const std::string& Folder);
+// True once the program has ended, waiting at most TimeoutMs.
+bool WaitForExit(TProcess Process, int TimeoutMs);
+void CloseProcess(TProcess Process);
+
+struct TProcessInfo {
+  unsigned long Id = 0;
+  std::string ImagePath;  // full path; empty when the process cannot be opened
+};
+std::vector<TProcessInfo> RunningProcesses();
+// The process that owns the window.
+unsigned long ProcessIdOf(TWindow Window);
+
+// A BM_CLICK sent without blocking, for a click whose handler may open a
+// modal box: the program answers only once the handler has returned.
+class TPendingClick {
+public:
+  // Sends the click; Sent() is false when it could not be sent.
+  explicit TPendingClick(TWindow Button);
+  ~TPendingClick();
+  TPendingClick(const TPendingClick&) = delete;
+  TPendingClick& operator=(const TPendingClick&) = delete;
+
+  bool Sent() const { return FHandled != nullptr; }
+  // Reads this thread's messages (the answer comes as one), then whether
+  // the handler has returned.
+  bool Handled();
+
+private:
+  // Written by the answer, which may come after this object has gone: then
+  // it is left to the answer.
+  bool* FHandled;
+};
+
+// Every visible top-level window of the class, in Z order.
+std::vector<TWindow> TopWindows(const std::string& ClassName);
+
+struct TScreenRect {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+};
+// The whole window, frame and title bar included, in screen coordinates.
+TScreenRect ScreenRectOf(TWindow Window);
+
+}  // namespace driver
