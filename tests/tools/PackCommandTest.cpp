@@ -161,7 +161,9 @@ TEST(PackCommands, BadEntriesStopCreateBeforeThePackIsTouched) {
     args.insert(args.end(), entries.begin(), entries.end());
     TToolResult result = RunTool(args);
     EXPECT_EQ(result.Exit, 1) << entries.back() << ": " << result.Err;
-    EXPECT_NE(result.Err, "");
+    // One line of the tool's own: the pack writer's message box never shows.
+    EXPECT_EQ(result.Err.rfind("oxpack create: ", 0), 0u) << result.Err;
+    EXPECT_EQ(result.Err.find('\n'), result.Err.size() - 1) << result.Err;
     EXPECT_EQ(ReadFile(dir / "old.pak"), "the earlier pack");
   }
   EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"a.txt", "old.pak"}));
