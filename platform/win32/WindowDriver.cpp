@@ -145,7 +145,30 @@ bool ClickAndWait(TWindow Window, int TimeoutMs) {
   return Done;
 }
 
-TWindow FindMessageBox() { return FindTopWindow("#32770"); }
+TWindow FindMessageBox(TWindow Form) {
+  struct TBoxSearch {
+    DWORD Process;
+    HWND Found;
+  } Search{0, nullptr};
+  if (Form != nullptr) {
+    GetWindowThreadProcessId(H(Form), &Search.Process);
+  }
+  EnumWindows(
+      [](HWND Window, LPARAM Data) -> BOOL {
+        auto* S = reinterpret_cast<TBoxSearch*>(Data);
+        wchar_t Class[16] = {};
+        GetClassNameW(Window, Class, 16);
+        DWORD Process = 0;
+        GetWindowThreadProcessId(Window, &Process);
+        if (IsWindowVisible(Window) && lstrcmpW(Class, L"#32770") == 0 && (S->Process == 0 || Process == S->Process)) {
+          S->Found = Window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&Search));
+  return Search.Found;
+}
 
 std::string MessageBoxText(TWindow Box) {
   // The system gives a message box's text the ID 0xFFFF.

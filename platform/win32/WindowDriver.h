@@ -58,9 +58,10 @@ void Click(TWindow Window);
 // modal message box. Must not be called by the thread that owns the window.
 bool ClickAndWait(TWindow Window, int TimeoutMs);
 
-// The message box (class "#32770") open now, or nullptr; its text; and its
-// buttons by their IDs (1 OK, 2 Cancel), since captions follow Wine's locale.
-TWindow FindMessageBox();
+// A message box (class "#32770") open now in the program that owns Form
+// (in any program without Form), or nullptr; its text; and its buttons by
+// their IDs (1 OK, 2 Cancel), since captions follow Wine's locale.
+TWindow FindMessageBox(TWindow Form = nullptr);
 std::string MessageBoxText(TWindow Box);
 constexpr int IdOk = 1;
 constexpr int IdCancel = 2;

@@ -301,7 +301,7 @@ TEST(Win32Driver, AnswersAMessageBoxThatAClickOpened) {
     ClickReturnedAtOnce = driver::ClickAndWait(driver::FindControlWindow(Window, Form->Next->ControlId()), 300);
     driver::TWindow Box = nullptr;
     for (int i = 0; i < 500 && Box == nullptr; ++i) {
-      Box = driver::FindMessageBox();
+      Box = driver::FindMessageBox(Window);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (Box != nullptr) {
