@@ -80,3 +80,9 @@ std::string ExtractFileDir(const std::string& FileName) {
   if (I > 0 && FileName[I] == '\\' && FileName[I - 1] != '\\' && FileName[I - 1] != ':') return FileName.substr(0, I);
   return FileName.substr(0, I + 1);
 }
+
+std::string ExtractFileExt(const std::string& FileName) {
+  const size_t Dot = FileName.find_last_of(".\\:");
+  if (Dot == std::string::npos || FileName[Dot] != '.') return "";
+  return FileName.substr(Dot);
+}

@@ -28,3 +28,6 @@ std::string ExtractFilePath(const std::string& FileName);
 // As ExtractFilePath without the trailing "\", unless that would leave a
 // bare drive or root ("C:\Setup.exe" gives "C:\", "C:\Setup\a.exe" "C:\Setup").
 std::string ExtractFileDir(const std::string& FileName);
+// The extension of FileName with its dot ("C:\A\Game.exe" gives ".exe");
+// "" when the name after the last "\" or ":" has no dot.
+std::string ExtractFileExt(const std::string& FileName);

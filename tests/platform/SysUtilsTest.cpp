@@ -66,4 +66,12 @@ TEST(ExtractFilePath, SplitsAtTheLastBackslashOrDriveColon) {
   }
 }
 
+TEST(ExtractFileExt, TakesTheDotOfTheLastNameOnly) {
+  EXPECT_EQ(ExtractFileExt("C:\\A\\Game.Exe"), ".Exe");
+  EXPECT_EQ(ExtractFileExt("C:\\A\\read.me.txt"), ".txt");
+  EXPECT_EQ(ExtractFileExt("C:\\A.dir\\Game"), "");
+  EXPECT_EQ(ExtractFileExt("C:.ini"), ".ini");
+  EXPECT_EQ(ExtractFileExt(""), "");
+}
+
 }  // namespace
