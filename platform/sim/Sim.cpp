@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <set>
+#include <utility>
 
 #include "platform/Application.h"
 #include "platform/os/Dialogs.h"
@@ -20,6 +21,7 @@ struct TSimState {
   std::set<char> DrivesNotReady;
   std::deque<int> MessageBoxAnswers;
   std::vector<sim::TMessageBoxCall> MessageBoxes;
+  std::function<void(const sim::TMessageBoxCall&)> MessageBoxHandler;
   std::deque<int> ShellExecuteResults;
   std::vector<sim::TShellExecuteCall> ShellExecutes;
   os::TMemoryStatus Memory{512u << 20, 256u << 20, 2047u << 20, 2000u << 20};
@@ -79,6 +81,9 @@ void SetDriveReady(char Drive, bool Ready) {
 }
 
 void AnswerMessageBox(int Answer) { State.MessageBoxAnswers.push_back(Answer); }
+void OnMessageBox(std::function<void(const TMessageBoxCall& Box)> Handler) {
+  State.MessageBoxHandler = std::move(Handler);
+}
 const std::vector<TMessageBoxCall>& MessageBoxes() { return State.MessageBoxes; }
 
 void QueueShellExecuteResult(int Result) { State.ShellExecuteResults.push_back(Result); }
@@ -110,7 +115,9 @@ bool FileDelete(const std::string& Path) {
 }
 
 int ShowMessageBox(const std::string& Text, const std::string& Caption, unsigned Flags) {
-  State.MessageBoxes.push_back({Text, Caption, Flags});
+  const sim::TMessageBoxCall Box{Text, Caption, Flags};
+  State.MessageBoxes.push_back(Box);
+  if (State.MessageBoxHandler) State.MessageBoxHandler(Box);
   if (State.MessageBoxAnswers.empty()) return idOk;
   int Answer = State.MessageBoxAnswers.front();
   State.MessageBoxAnswers.pop_front();

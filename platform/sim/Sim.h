@@ -8,6 +8,7 @@
 // recorded and answered from what the test has queued.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ struct TMessageBoxCall {
 };
 // Queues the answer to the next message box; an unqueued box answers OK.
 void AnswerMessageBox(int Answer);
+// Called with each message box while it is open, before it is answered,
+// for what the user does meanwhile (such as inserting a disk).
+void OnMessageBox(std::function<void(const TMessageBoxCall& Box)> Handler);
 const std::vector<TMessageBoxCall>& MessageBoxes();
 
 struct TShellExecuteCall {
