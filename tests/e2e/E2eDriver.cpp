@@ -31,10 +31,16 @@ TWindow Control(TWindow Parent, int ControlId) {
 }
 
 std::string TextOf(TWindow Window) {
-  std::string Text = driver::Text(Window);
+  // Edits break lines with "\r\n", rich edits with "\r" alone.
+  const std::string Text = driver::Text(Window);
   std::string Lines;
-  for (char C : Text)
-    if (C != '\r') Lines += C;
+  for (size_t I = 0; I < Text.size(); ++I) {
+    if (Text[I] != '\r') {
+      Lines += Text[I];
+    } else if (I + 1 == Text.size() || Text[I + 1] != '\n') {
+      Lines += '\n';
+    }
+  }
   return Lines;
 }
 

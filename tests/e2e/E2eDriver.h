@@ -46,7 +46,7 @@ TWindow WaitForTopWindow(const std::string& ClassName, const std::string& Captio
 // The control with that ID, at any depth below Parent; throws when there is none.
 TWindow Control(TWindow Parent, int ControlId);
 
-// The window's text, with line breaks as "\n" (controls answer "\r\n").
+// The window's text, with every line break as "\n".
 std::string TextOf(TWindow Window);
 
 // Clicks a button, check box or radio button as a user would: it must be

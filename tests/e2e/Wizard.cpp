@@ -1,0 +1,55 @@
+#include "Wizard.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace e2e {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const NextCaption = "次へ(&N) >";
+
+}  // namespace
+
+const TPageLook WelcomePage{"welcome", wcMessagePanel, false, true, NextCaption, true};
+const TPageLook ReadmePage{"read-me", wcReadmePanel, true, true, NextCaption, true};
+const TPageLook LicensePage{"licence", wcLicensePanel, true, false, NextCaption, true};
+const TPageLook PathPage{"destination", wcPathPanel, true, true, "インストール(&I)", true};
+const TPageLook ProgressPage{"progress", wcInstallPanel, false, false, NextCaption, true};
+const TPageLook FinishPage{"finish", wcMessagePanel, false, true, "完了(&F)", false};
+
+std::string PrepareInstaller(const std::string& Name, const std::string& Pack) {
+  const std::string Folder = Places().Work + Name + "\\";
+  fs::create_directories(fs::u8path(Folder));
+  fs::copy_file(fs::u8path(Places().Setup), fs::u8path(Folder + "Setup.exe"), fs::copy_options::overwrite_existing);
+  fs::copy_file(fs::u8path(Places().Fixtures + Pack + "\\Setup.pak"), fs::u8path(Folder + "Setup.pak"),
+                fs::copy_options::overwrite_existing);
+  return Folder;
+}
+
+driver::TProcess StartInstaller(const std::string& Folder) {
+  driver::TProcess Process = driver::StartProgram(Folder + "Setup.exe", Folder);
+  if (Process == nullptr) throw TWaitFailed("could not start " + Folder + "Setup.exe");
+  return Process;
+}
+
+void ExpectPage(TWindow Wizard, const TPageLook& Page) {
+  SCOPED_TRACE(std::string("on the ") + Page.Name + " page");
+  for (int Panel : {wcMessagePanel, wcReadmePanel, wcLicensePanel, wcPathPanel, wcInstallPanel})
+    EXPECT_EQ(driver::IsVisible(Control(Wizard, Panel)), Panel == Page.Panel) << "panel " << Panel;
+  const TWindow Back = Control(Wizard, wcBack);
+  const TWindow Next = Control(Wizard, wcNext);
+  const TWindow Cancel = Control(Wizard, wcCancel);
+  EXPECT_EQ(driver::IsEnabled(Back), Page.Back);
+  EXPECT_EQ(driver::IsEnabled(Next), Page.Next);
+  EXPECT_EQ(driver::IsEnabled(Cancel), Page.Cancel);
+  EXPECT_EQ(TextOf(Back), "< 戻る(&B)");
+  EXPECT_EQ(TextOf(Next), Page.NextCaption);
+  EXPECT_EQ(TextOf(Cancel), "キャンセル");
+  EXPECT_TRUE(driver::IsVisible(Control(Wizard, wcPicturePanel)));
+}
+
+}  // namespace e2e

@@ -1,0 +1,86 @@
+#pragma once
+// The real installer as the scenarios meet it: a folder with Setup.exe and
+// a fixture main pack, the wizard window with its controls by ID, and what
+// each page must look like.
+
+#include <string>
+
+#include "E2eDriver.h"
+
+namespace e2e {
+
+// The product of the fixture packs (tests/e2e/fixture/Setup.dat.in).
+constexpr const char* ProductName = "試験アプリ";
+constexpr const char* WizardCaption = "試験アプリ インストーラー";
+
+// The wizard's controls: their IDs follow the order in which the form
+// makes them (installer/Installf.h), from 1001.
+enum TWizardControl {
+  wcPicturePanel = 1001,
+  wcPictureImage,
+  wcButtonPanel,
+  wcBack,
+  wcNext,
+  wcCancel,
+  wcMessagePanel,
+  wcMessageMemo,
+  wcConfirmCheckBox,
+  wcReadmePanel,
+  wcReadmeLabel1,
+  wcReadmeLabel2,
+  wcReadmeEdit,
+  wcLicensePanel,
+  wcLicenseLabel1,
+  wcLicenseLabel2,
+  wcLicenseEdit,
+  wcLicenseAgree,
+  wcLicenseDisagree,
+  wcPathPanel,
+  wcPathLabel1,
+  wcPathLabel2,
+  wcPathLabel3,
+  wcPathLabel4,
+  wcPathLabel5,
+  wcPathGroupBox,
+  wcPathLabel6,
+  wcPathEdit,
+  wcDefaultButton,
+  wcPathButton,
+  wcInstallPanel,
+  wcInstallLabel1,
+  wcInstallLabel2,
+  wcInstallLabel3,
+  wcInstallFileLabel,
+  wcAllProgressBar,
+  wcFileProgressBar,
+};
+
+// Makes Work\Name\ with Setup.exe and the fixture pack Pack ("multi" or
+// "single") as its "Setup.pak"; returns the folder, with a backslash.
+std::string PrepareInstaller(const std::string& Name, const std::string& Pack);
+// Starts the folder's Setup.exe in that folder, as a user does from
+// Explorer; throws when it does not start.
+driver::TProcess StartInstaller(const std::string& Folder);
+
+// What the user sees of a page: which content panel shows and the three
+// buttons (the back and cancel captions never change).
+struct TPageLook {
+  const char* Name;
+  int Panel;  // wcMessagePanel, wcReadmePanel, wcLicensePanel, wcPathPanel or wcInstallPanel
+  bool Back;
+  bool Next;
+  const char* NextCaption;
+  bool Cancel;
+};
+extern const TPageLook WelcomePage;
+extern const TPageLook ReadmePage;
+extern const TPageLook LicensePage;  // before the agreement is chosen
+extern const TPageLook PathPage;
+extern const TPageLook ProgressPage;
+extern const TPageLook FinishPage;
+
+// Checks, with gtest expectations, that the wizard shows the page: exactly
+// its panel of the five, and its buttons.
+void ExpectPage(TWindow Wizard, const TPageLook& Page);
+
+}  // namespace e2e
