@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(CodecCommands, EveryCodecRoundTrips) {
+TEST(OxpackCodecCommands, EveryCodecRoundTrips) {
   TTempDir dir;
   for (const auto& [name, data] : RoundTripInputs()) {
     if (data.size() < 16) continue;  // a few bytes may not fit twice their size; see below
@@ -25,7 +25,7 @@ TEST(CodecCommands, EveryCodecRoundTrips) {
   }
 }
 
-TEST(CodecCommands, OneBrenvikDecoderReadsAllThreeEncoders) {
+TEST(OxpackCodecCommands, OneBrenvikDecoderReadsAllThreeEncoders) {
   TTempDir dir;
   std::string data = TextData(50000);
   WriteFile(dir / "in", data);
@@ -35,7 +35,7 @@ TEST(CodecCommands, OneBrenvikDecoderReadsAllThreeEncoders) {
   EXPECT_EQ(ReadFile(dir / "out"), data);
 }
 
-TEST(CodecCommands, FailuresSayWhyAndLeaveNoOutput) {
+TEST(OxpackCodecCommands, FailuresSayWhyAndLeaveNoOutput) {
   TTempDir dir;
   std::string data = TextData(20000);
   WriteFile(dir / "in", data);
@@ -71,7 +71,7 @@ TEST(CodecCommands, FailuresSayWhyAndLeaveNoOutput) {
   EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"damaged", "empty", "in", "out", "short", "z"}));
 }
 
-TEST(CodecCommands, AStreamOverTwiceTheInputIsRefused) {
+TEST(OxpackCodecCommands, AStreamOverTwiceTheInputIsRefused) {
   TTempDir dir;
   WriteFile(dir / "in", "x");
   // One byte cannot become a block stream of at most two bytes.
@@ -81,7 +81,7 @@ TEST(CodecCommands, AStreamOverTwiceTheInputIsRefused) {
   EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 }
 
-TEST(CodecCommands, ProgressShowsOnATerminalOnly) {
+TEST(OxpackCodecCommands, ProgressShowsOnATerminalOnly) {
   TTempDir dir;
   WriteFile(dir / "in", TextData(300000));
   TToolResult onTerminal = RunToolOnTerminal({"compress", "--codec", "1", dir / "in", dir / "z1"});

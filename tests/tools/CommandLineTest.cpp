@@ -10,7 +10,7 @@ namespace {
 const char* const Commands[] = {"create", "add",  "list", "extract", "verify",
                                 "delete", "copy", "cat",  "compress", "decompress"};
 
-TEST(CommandLine, VersionAndHelpGoToStdoutWithExitZero) {
+TEST(OxpackCommandLine, VersionAndHelpGoToStdoutWithExitZero) {
   TToolResult version = RunTool({"--version"});
   EXPECT_EQ(version.Exit, 0);
   EXPECT_EQ(version.Out.rfind("oxpack ", 0), 0u) << version.Out;
@@ -22,7 +22,7 @@ TEST(CommandLine, VersionAndHelpGoToStdoutWithExitZero) {
   for (const char* command : Commands) EXPECT_NE(help.Out.find(std::string("  ") + command + " "), std::string::npos) << command;
 }
 
-TEST(CommandLine, EverySubcommandHasHelp) {
+TEST(OxpackCommandLine, EverySubcommandHasHelp) {
   for (const char* command : Commands) {
     for (const char* flag : {"--help", "-h"}) {
       TToolResult result = RunTool({command, flag});
@@ -38,7 +38,7 @@ struct TUsageCase {
   const char* Message;  // part of the one stderr line
 };
 
-TEST(CommandLine, BadUsageIsOneLineOnStderrWithExitTwo) {
+TEST(OxpackCommandLine, BadUsageIsOneLineOnStderrWithExitTwo) {
   const TUsageCase cases[] = {
       {{}, "no command given"},
       {{"frobnicate"}, "unknown command 'frobnicate'"},
@@ -70,7 +70,7 @@ TEST(CommandLine, BadUsageIsOneLineOnStderrWithExitTwo) {
   }
 }
 
-TEST(CommandLine, DoubleDashEndsOptions) {
+TEST(OxpackCommandLine, DoubleDashEndsOptions) {
   TTempDir dir;
   // Without "--" the name would be taken for an unknown option.
   TToolResult result = RunTool({"list", "--", dir / "-odd.pak"});

@@ -15,7 +15,7 @@ struct TCraftedName {
   const char* Reason;     // part of the refusal
 };
 
-TEST(ExtractSafety, UnsafeNamesAreRefusedAndNothingLeavesTheFolder) {
+TEST(OxpackExtractSafety, UnsafeNamesAreRefusedAndNothingLeavesTheFolder) {
   const TCraftedName crafted[] = {
       {"../../escape", "txt", "path separator"},
       {"..\\..\\escape", "txt", "path separator"},
@@ -61,7 +61,7 @@ TEST(ExtractSafety, UnsafeNamesAreRefusedAndNothingLeavesTheFolder) {
   EXPECT_NE(named.Err.find("path separator"), std::string::npos) << named.Err;
 }
 
-TEST(ExtractSafety, ALinkInTheFolderIsReplacedNotFollowed) {
+TEST(OxpackExtractSafety, ALinkInTheFolderIsReplacedNotFollowed) {
   TTempDir root;
   WriteFile(root / "outside.txt", "keep me");
   std::filesystem::create_directory(root / "out");
@@ -75,7 +75,7 @@ TEST(ExtractSafety, ALinkInTheFolderIsReplacedNotFollowed) {
   EXPECT_EQ(ReadFile(root / "out/link.txt"), "new content");
 }
 
-TEST(ExtractSafety, DamagedEntriesLeaveEarlierFilesAlone) {
+TEST(OxpackExtractSafety, DamagedEntriesLeaveEarlierFilesAlone) {
   TImageEntry badCrc{"crc", "txt", "stored bytes"};
   TImageEntry undecodable{"codec", "bin", "not a block stream at all", 5000, 2};
   std::string pack = BuildPackImage({badCrc, undecodable, {"good", "txt", "good"}});

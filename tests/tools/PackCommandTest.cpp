@@ -27,7 +27,7 @@ std::string JsonField(const std::string& json, int index, const std::string& key
   return json.substr(at, end - at);
 }
 
-TEST(PackCommands, EveryMethodIsRecordedAndRoundTrips) {
+TEST(OxpackPackCommands, EveryMethodIsRecordedAndRoundTrips) {
   struct TMethod {
     const char* Name;
     int Recorded;
@@ -77,7 +77,7 @@ TEST(PackCommands, EveryMethodIsRecordedAndRoundTrips) {
   }
 }
 
-TEST(PackCommands, CorpusFilesRoundTripThroughOnePack) {
+TEST(OxpackPackCommands, CorpusFilesRoundTripThroughOnePack) {
   TTempDir dir;
   std::vector<std::string> args = {"create", dir / "all.pak"};
   auto inputs = RoundTripInputs();
@@ -91,7 +91,7 @@ TEST(PackCommands, CorpusFilesRoundTripThroughOnePack) {
   for (const auto& [name, data] : inputs) EXPECT_TRUE(ReadFile(dir / ("out/" + name)) == data) << name;
 }
 
-TEST(PackCommands, SmallerOnlyRuleAndKeepLarger) {
+TEST(OxpackPackCommands, SmallerOnlyRuleAndKeepLarger) {
   TTempDir dir;
   WriteFile(dir / "noise.bin", RandomData(30000, 3));
   ASSERT_EQ(RunTool({"create", dir / "a.pak", dir / "noise.bin"}).Exit, 0);
@@ -106,7 +106,7 @@ TEST(PackCommands, SmallerOnlyRuleAndKeepLarger) {
   EXPECT_TRUE(cat.Out == RandomData(30000, 3));
 }
 
-TEST(PackCommands, ParallelRunsKeepTheirOwnData) {
+TEST(OxpackPackCommands, ParallelRunsKeepTheirOwnData) {
   // Each run compresses through a temporary file; runs at the same moment
   // must never pick up each other's.
   TTempDir dir;
@@ -127,7 +127,7 @@ TEST(PackCommands, ParallelRunsKeepTheirOwnData) {
   }
 }
 
-TEST(PackCommands, EntryNamesFromPathsOrGiven) {
+TEST(OxpackPackCommands, EntryNamesFromPathsOrGiven) {
   TTempDir dir;
   std::filesystem::create_directory(dir / "sub");
   WriteFile(dir / "sub/readme.txt", "read me");
@@ -145,7 +145,7 @@ TEST(PackCommands, EntryNamesFromPathsOrGiven) {
   EXPECT_EQ(RunTool({"cat", dir / "p.pak", "SETUP.DAT"}).Out, "read me");
 }
 
-TEST(PackCommands, BadEntriesStopCreateBeforeThePackIsTouched) {
+TEST(OxpackPackCommands, BadEntriesStopCreateBeforeThePackIsTouched) {
   TTempDir dir;
   WriteFile(dir / "a.txt", "a");
   WriteFile(dir / "old.pak", "the earlier pack");
@@ -169,7 +169,7 @@ TEST(PackCommands, BadEntriesStopCreateBeforeThePackIsTouched) {
   EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"a.txt", "old.pak"}));
 }
 
-TEST(PackCommands, ShiftJisNamesAreStoredAsShiftJisAndExtractedAsUtf8) {
+TEST(OxpackPackCommands, ShiftJisNamesAreStoredAsShiftJisAndExtractedAsUtf8) {
   TTempDir dir;
   // 表 ends in the byte 0x5C in Shift-JIS, which must not count as a separator.
   const std::string hyou = "\xE8\xA1\xA8.txt", setsumei = "\xE8\xAA\xAC\xE6\x98\x8E.txt";
@@ -189,7 +189,7 @@ TEST(PackCommands, ShiftJisNamesAreStoredAsShiftJisAndExtractedAsUtf8) {
   EXPECT_EQ(RunTool({"cat", dir / "j.pak", setsumei}).Out, "second");
 }
 
-TEST(PackCommands, ListShowsEveryRecordAsTextAndJson) {
+TEST(OxpackPackCommands, ListShowsEveryRecordAsTextAndJson) {
   TTempDir dir;
   std::string pack = BuildPackImage({
       {"readme", "txt", "hello", -1, 0, true, 132223104000000000ULL},
@@ -237,7 +237,7 @@ TEST(PackCommands, ListShowsEveryRecordAsTextAndJson) {
   EXPECT_EQ(RunTool({"list", "--json", dir / "empty.pak"}).Out, "[]\n");
 }
 
-TEST(PackCommands, PacksFromAnotherWriterWithEveryKind) {
+TEST(OxpackPackCommands, PacksFromAnotherWriterWithEveryKind) {
   // The pack is put together here byte by byte; the codec streams come from
   // the raw compress command.
   TTempDir dir;
@@ -270,7 +270,7 @@ TEST(PackCommands, PacksFromAnotherWriterWithEveryKind) {
   EXPECT_EQ(ReadFile(dir / "out/\xE8\xA1\xA8.txt"), "kanji");
 }
 
-TEST(PackCommands, LegacyVersionsAreReadAndExtracted) {
+TEST(OxpackPackCommands, LegacyVersionsAreReadAndExtracted) {
   TTempDir dir;
   for (uint16_t version : {uint16_t(0x0100), uint16_t(0x0200), uint16_t(0x0301)}) {
     std::string pack = dir / ("v" + std::to_string(version) + ".pak");
@@ -291,7 +291,7 @@ TEST(PackCommands, LegacyVersionsAreReadAndExtracted) {
   }
 }
 
-TEST(PackCommands, ExtractSetsTheEntryTimes) {
+TEST(OxpackPackCommands, ExtractSetsTheEntryTimes) {
   TTempDir dir;
   WriteFile(dir / "t.pak", BuildPackImage({{"stamp", "txt", "x", -1, 0, true, 132223104000000000ULL}}));
   ASSERT_EQ(RunTool({"extract", dir / "t.pak", "-C", dir / "out"}).Exit, 0);
@@ -302,7 +302,7 @@ TEST(PackCommands, ExtractSetsTheEntryTimes) {
   EXPECT_EQ(seconds, 1577836800);  // 2020-01-01 00:00:00 UTC
 }
 
-TEST(PackCommands, AddDeleteAndAddAgain) {
+TEST(OxpackPackCommands, AddDeleteAndAddAgain) {
   TTempDir dir;
   WriteFile(dir / "one.txt", "one");
   WriteFile(dir / "two.txt", "two");
@@ -332,7 +332,7 @@ TEST(PackCommands, AddDeleteAndAddAgain) {
   EXPECT_EQ(ListDir(dir / "out"), (std::vector<std::string>{"one.txt", "two.txt"}));
 }
 
-TEST(PackCommands, CopyKeepsStoredBytes) {
+TEST(OxpackPackCommands, CopyKeepsStoredBytes) {
   TTempDir dir;
   WriteFile(dir / "data.txt", TextData(40000));
   ASSERT_EQ(RunTool({"create", dir / "src.pak", dir / "data.txt"}).Exit, 0);
@@ -357,7 +357,7 @@ TEST(PackCommands, CopyKeepsStoredBytes) {
   EXPECT_TRUE(ReadFile(dir / "dest.pak") == dest);
 }
 
-TEST(PackCommands, ProgressShowsOnATerminal) {
+TEST(OxpackPackCommands, ProgressShowsOnATerminal) {
   TTempDir dir;
   WriteFile(dir / "big.txt", TextData(400000));
   for (const std::vector<std::string>& args :
@@ -370,7 +370,7 @@ TEST(PackCommands, ProgressShowsOnATerminal) {
   EXPECT_TRUE(ReadFile(dir / "out/big.txt") == TextData(400000));
 }
 
-TEST(PackCommands, DamageIsNotHiddenUnderFreshCrcs) {
+TEST(OxpackPackCommands, DamageIsNotHiddenUnderFreshCrcs) {
   // Rewriting a damaged pack, or copying a damaged entry, would give the
   // damage a matching CRC; the tool refuses instead.
   TTempDir dir;
@@ -400,7 +400,7 @@ TEST(PackCommands, DamageIsNotHiddenUnderFreshCrcs) {
   EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"dest.pak", "entry.pak", "f.txt", "table.pak"}));
 }
 
-TEST(PackCommands, CatOfAMissingEntryFails) {
+TEST(OxpackPackCommands, CatOfAMissingEntryFails) {
   TTempDir dir;
   WriteFile(dir / "p.pak", BuildPackImage({{"a", "", "aaa"}}));
   TToolResult result = RunTool({"cat", dir / "p.pak", "b"});

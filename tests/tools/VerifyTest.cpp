@@ -16,7 +16,7 @@ std::string SmallPack() {
   return BuildPackImage({{"first", "txt", "first entry!"}, {"second", "", "2nd one"}});
 }
 
-TEST(Verify, AGoodPackIsOk) {
+TEST(OxpackVerify, AGoodPackIsOk) {
   TTempDir dir;
   WriteFile(dir / "p.pak", SmallPack());
   TToolResult result = RunTool({"verify", dir / "p.pak"});
@@ -25,7 +25,7 @@ TEST(Verify, AGoodPackIsOk) {
   EXPECT_EQ(result.Err, "");
 }
 
-TEST(Verify, NamesWhatIsWrong) {
+TEST(OxpackVerify, NamesWhatIsWrong) {
   struct TCase {
     size_t Offset;
     char Flip;
@@ -57,7 +57,7 @@ TEST(Verify, NamesWhatIsWrong) {
   }
 }
 
-TEST(Verify, EverySingleDamagedByteFails) {
+TEST(OxpackVerify, EverySingleDamagedByteFails) {
   TTempDir dir;
   const std::string good = SmallPack();
   for (size_t offset = 0; offset < good.size(); ++offset) {
@@ -71,7 +71,7 @@ TEST(Verify, EverySingleDamagedByteFails) {
   }
 }
 
-TEST(Verify, UndecodableEntryWithAGoodCrcIsReported) {
+TEST(OxpackVerify, UndecodableEntryWithAGoodCrcIsReported) {
   TTempDir dir;
   WriteFile(dir / "p.pak", BuildPackImage({{"block", "bin", "garbage, not a stream", 1000, 2}}));
   TToolResult result = RunTool({"verify", dir / "p.pak"});
@@ -80,7 +80,7 @@ TEST(Verify, UndecodableEntryWithAGoodCrcIsReported) {
       << result.Out;
 }
 
-TEST(Verify, DamagedPacksNeverCrashAnyCommand) {
+TEST(OxpackVerify, DamagedPacksNeverCrashAnyCommand) {
   // Real codec streams inside, so damage reaches the decoders too.
   TTempDir dir;
   WriteFile(dir / "a.txt", std::string(3000, 'a') + "tail");
@@ -102,7 +102,7 @@ TEST(Verify, DamagedPacksNeverCrashAnyCommand) {
   }
 }
 
-TEST(Verify, CutAndForeignFilesFailCleanlyInEveryCommand) {
+TEST(OxpackVerify, CutAndForeignFilesFailCleanlyInEveryCommand) {
   TTempDir dir;
   WriteFile(dir / "file", "x");
   const std::string good = SmallPack();
