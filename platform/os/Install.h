@@ -1,0 +1,24 @@
+#pragma once
+// What an installation does to the system besides writing files: folders,
+// shell links and starting the installed program (see os/Files.h for how
+// the seam works). Paths are UTF-8. Failures come back as false.
+
+#include <string>
+
+namespace os {
+
+// Creates one folder; its parent must exist already.
+bool CreateFolder(const std::string& Path);
+// Removes a folder; only an empty one goes.
+bool RemoveFolder(const std::string& Path);
+
+// Saves a shell link at LinkPath that points at Target and starts in
+// WorkingFolder; arguments, description, icon and show command stay at
+// their defaults. Needs COM initialised on this thread.
+bool CreateShellLink(const std::string& Target, const std::string& WorkingFolder, const std::string& LinkPath);
+
+// Starts the program Path with its quoted path as the command line, no
+// handle inheritance, in Folder. The new process is not waited for.
+bool StartProgram(const std::string& Path, const std::string& Folder);
+
+}  // namespace os

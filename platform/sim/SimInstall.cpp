@@ -1,0 +1,60 @@
+#include "platform/sim/SimInstall.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "platform/os/Install.h"
+#include "platform/sim/Sim.h"
+
+namespace {
+
+struct TInstallState {
+  std::vector<sim::TShellLinkCall> Links;
+  bool LinksFail = false;
+  std::vector<sim::TProgramStart> Programs;
+};
+
+TInstallState State;
+
+}  // namespace
+
+namespace sim {
+
+void ResetInstall() { State = TInstallState{}; }
+const std::vector<TShellLinkCall>& ShellLinks() { return State.Links; }
+void SetShellLinksFail(bool Fail) { State.LinksFail = Fail; }
+const std::vector<TProgramStart>& ProgramsStarted() { return State.Programs; }
+
+}  // namespace sim
+
+namespace os {
+
+bool CreateFolder(const std::string& Path) {
+  const std::string Host = sim::HostPath(Path);
+  return !Host.empty() && ::mkdir(Host.c_str(), 0777) == 0;
+}
+
+bool RemoveFolder(const std::string& Path) {
+  const std::string Host = sim::HostPath(Path);
+  return !Host.empty() && ::rmdir(Host.c_str()) == 0;
+}
+
+bool CreateShellLink(const std::string& Target, const std::string& WorkingFolder, const std::string& LinkPath) {
+  if (State.LinksFail) return false;
+  const std::string Host = sim::HostPath(LinkPath);
+  if (Host.empty()) return false;
+  std::ofstream File(Host, std::ios::binary | std::ios::trunc);
+  File << Target << '\n' << WorkingFolder << '\n';
+  if (!File.flush()) return false;
+  State.Links.push_back({Target, WorkingFolder, LinkPath});
+  return true;
+}
+
+bool StartProgram(const std::string& Path, const std::string& Folder) {
+  State.Programs.push_back({Path, Folder});
+  return true;
+}
+
+}  // namespace os
