@@ -17,6 +17,7 @@
 #include "platform/Forms.h"
 
 class TOxFolder;
+class TOxPack;
 class TRegistry;
 
 // The page the wizard shows (FPage).
@@ -177,6 +178,12 @@ public:
 private:
   // The picture from the main pack, when it has one.
   void LoadPicture();
+  // Asks for disk Disk with Prompt until its data pack is in the source
+  // folder; raises the stop of the run when the user cancels.
+  void AskForDisk(int Disk, const std::string& Prompt);
+  // Writes entry Name of Pack to Dest; raises a text naming Dest when the
+  // file cannot be created, written or decoded.
+  void WritePackFile(TOxPack& Pack, const std::string& Dest, const std::string& Name);
 
   bool FSessionEnding = false;
   TOxFolder* FFolder = nullptr;  // owned; made with the form's window at the first browse
