@@ -1,0 +1,204 @@
+// The installation run: folders, files from the data pack, the uninstaller,
+// shortcuts and registry entries, on the GUI thread from the idle event.
+
+#include <cstdio>
+#include <memory>
+
+#include "Filerecord.h"
+#include "Installf.h"
+#include "Installrun.h"
+#include "Installu.h"
+#include "Oxwen.h"
+#include "Sfxstream.h"
+#include "pack/Oxpack.h"
+#include "platform/Application.h"
+#include "platform/Registry.h"
+#include "platform/StringList.h"
+#include "platform/SysUtils.h"
+#include "platform/os/Install.h"
+#include "platform/os/Process.h"
+#include "platform/os/System.h"
+
+namespace {
+
+const char* const FinishHint = "\n\n\n「完了」をクリックして、インストーラーを終了して下さい。";
+const std::string SuccessText = std::string("インストールが完了しました。") + FinishHint;
+const std::string UnknownErrorText = std::string("不明なエラーによりインストールが中断しました。") + FinishHint;
+
+std::string Formatted(const char* Format, int Number) {
+  char Text[64];
+  std::snprintf(Text, sizeof Text, Format, Number);
+  return Text;
+}
+
+std::string DataPackName(int Disk) { return InstData->SourceDir + Formatted("Data%d.pak", Disk); }
+
+}  // namespace
+
+bool IsExeName(const std::string& Path) { return UpperPath(ExtractFileExt(Path)) == ".EXE"; }
+
+std::string FolderRecordPath(const std::string& Line) {
+  return os::Cp932ToUtf8(std::string_view(Line).substr(2));
+}
+
+std::string UpperPath(const std::string& Path) {
+  std::string Upper = Path;
+  for (char& C : Upper)
+    if (C >= 'a' && C <= 'z') C = char(C - 'a' + 'A');
+  return Upper;
+}
+
+void TInstallForm::FormIdle(bool& Done) {
+  Application->OnIdle = nullptr;  // the run happens once
+  Done = true;
+  auto Progress = [this](TComponent* Sender) { PackProgress(Sender); };
+  InstData->MainPack->OnProgress = Progress;
+  InstData->DataPack->OnProgress = Progress;
+  try {
+    ForceFolder(CutLastDelimiter(FFolders.InstallDir));
+    ExtractFiles();
+    if (InstData->MainPack->CheckFileName("Uninst.exe") >= 0)
+      WritePackFile(*InstData->MainPack, FFolders.InstallDir + "Uninst.exe", "Uninst.exe");
+    for (const TShortcut& Shortcut : InstData->Shortcuts)
+      if (!Shortcut.LinkPath.empty()) CreateShortcut(Shortcut.TargetPath, Shortcut.LinkPath);
+    TRegistry Registry;
+    WriteUninstallEntry(Registry);
+    WriteCustomValues(Registry);
+    if (!InstData->RunPath.empty()) {
+      FRunAfterInstall = true;
+      ShowFinish(SuccessText);
+    } else {
+      ShowMessagePage(SuccessText);
+    }
+  } catch (const Exception& E) {
+    ShowMessagePage(E.Message() + FinishHint);
+  } catch (...) {
+    ShowMessagePage(UnknownErrorText);
+  }
+  InstData->MainPack->OnProgress = nullptr;
+  InstData->DataPack->OnProgress = nullptr;
+}
+
+void TInstallForm::ExtractFiles() {
+  TOxPack& DataPack = *InstData->DataPack;
+  const bool SelfExtract = InstData->SelfExtract;
+  if (SelfExtract) {
+    try {
+      InstData->SfxStream = new TSFXStream(os::ModuleFileName());
+    } catch (const EStreamError&) {
+      RaiseError("自己解凍ファイルが開けません。");
+    }
+    if (!DataPack.LoadPackStream(InstData->SfxStream)) RaiseError("自己解凍ファイルが開けません。");
+  } else {
+    AskForDisk(1, "ディスク1 をドライブに入れて下さい。");
+    if (!DataPack.LoadPack(DataPackName(1))) RaiseError("Data1.pak が開けません。");
+  }
+
+  AllProgressBar->SetPosition(0);
+  int Disk = 2;
+  int64_t Done = 0;
+  const TStringList& Records = *InstData->Records;
+  for (int I = 0; I < Records.Count(); ++I) {
+    CheckCancel();
+    const std::string& Line = Records[I];
+    if (Line.empty()) continue;
+    if (Line[0] == 'D') {
+      if (Line.size() > 2) ForceFolder(CutLastDelimiter(FFolders.ExpandMacro(FolderRecordPath(Line))));
+      continue;
+    }
+    FileProgressBar->SetPosition(0);
+    Repaint();
+    std::string Name, Dest;
+    uint32_t Size = 0;
+    if (!ParseFileRecord(Line, Name, Size, Dest)) continue;
+    Dest = FFolders.ExpandMacro(Dest);
+    InstallFileLabel->SetCaption(Dest);
+    Repaint();
+    if (DataPack.CheckFileName(Name) < 0) {
+      if (SelfExtract) RaiseError("Pak内に必要なファイルがありません。");
+      // Disks come in increasing order: an entry is looked for in the next one only.
+      DataPack.EndPack();
+      AskForDisk(Disk, Formatted("ディスク%d をドライブに入れて下さい。", Disk));
+      if (!DataPack.LoadPack(DataPackName(Disk))) RaiseError(Formatted("Data%d.pakが開けません。", Disk));
+      if (DataPack.CheckFileName(Name) < 0) RaiseError("Pak内に必要なファイルがありません。");
+      ++Disk;
+    }
+    Done += Size;
+    if (InstData->TotalSize > 0) {
+      AllProgressBar->SetPosition(static_cast<int>(Done * 100 / InstData->TotalSize));
+      Repaint();
+    }
+    WritePackFile(DataPack, Dest, Name);
+  }
+
+  DataPack.EndPack();
+  if (SelfExtract) {
+    delete InstData->SfxStream;
+    InstData->SfxStream = nullptr;
+  }
+}
+
+void TInstallForm::AskForDisk(int Disk, const std::string& Prompt) {
+  while (!FileIsExist(DataPackName(Disk)))
+    if (Application->MessageBox(Prompt, Caption(), mbOkCancel) != idOk) RaiseAbort();
+}
+
+void TInstallForm::WritePackFile(TOxPack& Pack, const std::string& Dest, const std::string& Name) {
+  bool Written = false;
+  try {
+    Written = Pack.GetFile(Dest, Name);
+  } catch (const EFCreateError&) {
+    RaiseError("ファイル「" + Dest + "」を作成できません。");
+  } catch (const EStreamError&) {
+    // A write that failed part-way, as on a full disk.
+  }
+  FWrittenFiles.insert(UpperPath(Dest));
+  if (!Written) RaiseError("ファイル「" + Dest + "」を展開できません。");
+}
+
+void TInstallForm::CheckCancel() {
+  Application->ProcessMessages();
+  if (!FCancelRequested) return;
+  InstData->MainPack->OnProgress = nullptr;
+  InstData->DataPack->OnProgress = nullptr;
+  RollBack();
+  RaiseAbort();
+}
+
+void TInstallForm::RaiseError(const std::string& Text) { throw Exception("エラー：" + Text); }
+
+void TInstallForm::RaiseAbort() { throw Exception("インストールを中断しました。"); }
+
+void TInstallForm::ForceFolder(const std::string& Path) {
+  if (Path.size() == 3 && Path[1] == ':' && Path[2] == '\\') return;  // a drive root
+  if (FolderIsExist(Path)) return;
+  const std::string Parent = ExtractFileDir(Path);
+  if (Parent != Path) ForceFolder(Parent);
+  os::CreateFolder(Path);  // a failure shows up later as a file that cannot be created
+}
+
+bool TInstallForm::CreateShortcut(const std::string& Target, const std::string& Link) {
+  const std::string TargetPath = FFolders.ExpandMacro(Target);
+  std::string LinkPath = FFolders.ExpandMacro(Link);
+  const std::string WorkingFolder = ExtractFileDir(TargetPath);
+  if (LinkPath.find(".lnk") == std::string::npos) LinkPath += ".lnk";
+  ForceFolder(ExtractFileDir(LinkPath));
+  return os::CreateShellLink(TargetPath, WorkingFolder, LinkPath);
+}
+
+void TInstallForm::RunProgram(const std::string& Path) {
+  const std::string Folder = ExtractFileDir(Path);
+  os::SetCurrentFolder(Folder);
+  if (IsExeName(Path)) {
+    os::StartProgram(Path, Folder);
+  } else {
+    os::ShellExecuteFile(Path, "", "");  // documents open in their associated program
+  }
+  os::SetCurrentFolder(ExtractFileDir(os::ModuleFileName()));
+}
+
+void TInstallForm::PackProgress(TComponent* Sender) {
+  Application->ProcessMessages();
+  if (auto* Pack = dynamic_cast<TOxPack*>(Sender)) FileProgressBar->SetPosition(Pack->Progress());
+  Repaint();
+}

@@ -1,0 +1,11 @@
+#pragma once
+// Helpers the installation run shares with its registration and rollback.
+
+#include <string>
+
+// The path's extension is ".exe" in any case.
+bool IsExeName(const std::string& Path);
+// The folder of a folder record ("D", separator, path) as UTF-8, macro unexpanded.
+std::string FolderRecordPath(const std::string& Line);
+// Paths compare without regard to the case of single-byte letters, as Windows compares them.
+std::string UpperPath(const std::string& Path);
