@@ -18,8 +18,8 @@ constexpr int SmallRange = 100;
 // Looking for a repeating pattern: the slots looked at, the bytes that must
 // agree, and how many patterns one block may measure.
 constexpr int PeriodProbeSlots = 8;
-constexpr int PeriodProbeBytes = 64;
-constexpr int PeriodBudget = 8;
+constexpr int PeriodProbeBytes = 1024;
+constexpr int PeriodBudget = 4;
 
 template <typename T>
 std::unique_ptr<T[]> Allocate(size_t count) {
