@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Installf.h"
@@ -19,6 +24,12 @@
 #include "platform/win32/WindowDriver.h"
 
 namespace {
+
+bool EqualNoCase(const std::string& A, const std::string& B) {
+  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
+           return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
+         });
+}
 
 class WizardWineTest : public testing::Test {
 protected:
@@ -140,4 +151,63 @@ TEST_F(WizardWineTest, NextPassesTheRealRegistryAndAdministratorChecks) {
   ASSERT_EQ(InstallForm->Page(), psPath);
   EXPECT_EQ(driver::Text(driver::WindowOf(*InstallForm->NextButton)), "インストール(&I)");
   EXPECT_TRUE(driver::IsEnabled(driver::WindowOf(*InstallForm->BackButton)));
+}
+
+TEST_F(WizardWineTest, DriveAndAccountQueriesAnswerFromTheRealSystem) {
+  constexpr uint8_t C = 2, Q = 16;
+  EXPECT_TRUE(InstallForm->IsFixedDrive(C));
+  EXPECT_FALSE(InstallForm->IsFixedDrive(Q));
+  EXPECT_GT(InstallForm->DriveFreeSpace(C), 0u);
+  EXPECT_EQ(InstallForm->DriveFreeSpace(Q), 0u);
+  EXPECT_TRUE(InstallForm->IsAdministrator());
+}
+
+// A driver thread presses the browse button, which opens the modal shell
+// dialog on the typed folder, and accepts it: the field gets that folder back.
+TEST_F(WizardWineTest, BrowseOpensOnTheTypedFolderAndTakesTheChoice) {
+  ASSERT_TRUE(os::InitializeCom());
+  driver::Click(driver::WindowOf(*InstallForm->NextButton));
+  driver::Click(driver::WindowOf(*InstallForm->NextButton));
+  ASSERT_EQ(InstallForm->Page(), psPath);
+  const std::string Typed = Folder.Path() + "\\Chosen";
+  std::filesystem::create_directory(Typed);
+  InstallForm->PathEdit->SetText(Typed);
+
+  const driver::TWindow Button = driver::WindowOf(*InstallForm->PathButton);
+  const driver::TWindow Edit = driver::WindowOf(*InstallForm->PathEdit);
+  std::atomic<bool> Finished{false};
+  bool ClickReturnedAtOnce = true;
+  bool Accepted = false;
+  std::string Result;
+  std::thread Driver([&] {
+    ClickReturnedAtOnce = driver::ClickAndWait(Button, 300);
+    driver::TWindow Dialog = nullptr;
+    for (int I = 0; I < 500 && Dialog == nullptr; ++I) {
+      Dialog = driver::FindMessageBox(Window);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (Dialog != nullptr) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the dialog selects the folder once it is up
+      Accepted = driver::ClickAndWait(driver::FindControlWindow(Dialog, driver::IdOk), 5000);
+      // The browse click goes on after the dialog has closed: wait for the field.
+      for (int I = 0; I < 250 && (Result.empty() || Result == Typed); ++I) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Result = driver::Text(Edit);
+      }
+    }
+    Finished = true;
+  });
+  Application->OnIdle = [&](bool& Done) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (Finished) Application->Terminate();
+    Done = false;
+  };
+  Application->Run();  // destroys the form when it ends
+  InstallForm = nullptr;
+  Driver.join();
+  Application->OnIdle = nullptr;
+  os::UninitializeCom();
+  EXPECT_FALSE(ClickReturnedAtOnce) << "the dialog is modal";
+  EXPECT_TRUE(Accepted);
+  EXPECT_TRUE(EqualNoCase(Result, Typed + "\\")) << Result;
 }
