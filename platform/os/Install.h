@@ -16,6 +16,8 @@ bool RemoveFolder(const std::string& Path);
 // WorkingFolder; arguments, description, icon and show command stay at
 // their defaults. Needs COM initialised on this thread.
 bool CreateShellLink(const std::string& Target, const std::string& WorkingFolder, const std::string& LinkPath);
+// The target and working folder of the shell link saved at LinkPath.
+bool ReadShellLink(const std::string& LinkPath, std::string& Target, std::string& WorkingFolder);
 
 // Starts the program Path with its quoted path as the command line, no
 // handle inheritance, in Folder. The new process is not waited for.

@@ -52,6 +52,11 @@ bool CreateShellLink(const std::string& Target, const std::string& WorkingFolder
   return true;
 }
 
+bool ReadShellLink(const std::string& LinkPath, std::string& Target, std::string& WorkingFolder) {
+  std::ifstream File(sim::HostPath(LinkPath), std::ios::binary);
+  return std::getline(File, Target) && std::getline(File, WorkingFolder);
+}
+
 bool StartProgram(const std::string& Path, const std::string& Folder) {
   State.Programs.push_back({Path, Folder});
   return true;

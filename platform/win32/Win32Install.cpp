@@ -31,6 +31,33 @@ bool CreateShellLink(const std::string& Target, const std::string& WorkingFolder
   return SUCCEEDED(Result);
 }
 
+bool ReadShellLink(const std::string& LinkPath, std::string& Target, std::string& WorkingFolder) {
+  IShellLinkW* Link = nullptr;
+  if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                              reinterpret_cast<void**>(&Link))))
+    return false;
+  IPersistFile* File = nullptr;
+  HRESULT Result = Link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&File));
+  if (SUCCEEDED(Result)) {
+    Result = File->Load(Wide(LinkPath).c_str(), STGM_READ);
+    File->Release();
+  }
+  // The target as the shell resolves it, from the item ID list: the plain
+  // path a link also keeps is in the ANSI code page and may have lost characters.
+  wchar_t Text[MAX_PATH] = {};
+  PIDLIST_ABSOLUTE Item = nullptr;
+  if (SUCCEEDED(Result)) Result = Link->GetIDList(&Item);
+  if (SUCCEEDED(Result)) {
+    Result = SHGetPathFromIDListW(Item, Text) ? S_OK : E_FAIL;
+    CoTaskMemFree(Item);
+  }
+  if (SUCCEEDED(Result)) Target = Narrow(Text, wcslen(Text));
+  if (SUCCEEDED(Result)) Result = Link->GetWorkingDirectory(Text, MAX_PATH);
+  if (SUCCEEDED(Result)) WorkingFolder = Narrow(Text, wcslen(Text));
+  Link->Release();
+  return SUCCEEDED(Result);
+}
+
 bool StartProgram(const std::string& Path, const std::string& Folder) {
   const std::wstring Application = Wide(Path);
   std::wstring CommandLine = L"\"" + Application + L"\"";  // CreateProcessW may write into it

@@ -9,6 +9,7 @@
 #include "pack/Oxpack.h"
 #include "platform/Application.h"
 #include "platform/Registry.h"
+#include "platform/os/Install.h"
 #include "platform/FileTime.h"
 #include "platform/sim/Sim.h"
 #include "platform/sim/SimGui.h"
@@ -65,7 +66,10 @@ TEST_F(RunTest, SelfExtractingInstallWritesEveryFileTheUninstallerAndTheEntries)
   EXPECT_EQ(sim::ShellLinks()[0].LinkPath, "C:\\Demo\\Links\\Demo.lnk");
   EXPECT_EQ(sim::ShellLinks()[0].Target, "C:\\Demo\\Demo.exe");
   EXPECT_EQ(sim::ShellLinks()[0].WorkingFolder, "C:\\Demo");
-  EXPECT_TRUE(Exists("C:\\Demo\\Links\\Demo.lnk"));
+  std::string Target, Folder;
+  ASSERT_TRUE(os::ReadShellLink("C:\\Demo\\Links\\Demo.lnk", Target, Folder));
+  EXPECT_EQ(Target, "C:\\Demo\\Demo.exe");
+  EXPECT_EQ(Folder, "C:\\Demo");
 }
 
 TEST_F(RunTest, RegistersTheProductForRemoval) {
