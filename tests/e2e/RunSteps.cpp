@@ -1,0 +1,123 @@
+#include "RunSteps.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Registry.h"
+#include "platform/os/Shell.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+const std::string SuccessText = "インストールが完了しました。\n\n\n「完了」をクリックして、インストーラーを終了して下さい。";
+const std::string StoppedText = "インストールを中断しました。\n\n\n「完了」をクリックして、インストーラーを終了して下さい。";
+
+namespace {
+
+const char* const UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+void DeleteKey(const std::string& Key) {
+  // The registry object of the platform writes but does not delete keys.
+  const std::string Command = "reg delete \"HKLM\\" + Key + "\" /f >nul 2>&1";
+  std::system(Command.c_str());
+}
+
+std::string ReadValue(os::TRegistryRoot Root, const std::string& Key, const std::string& Name) {
+  TRegistry Registry;
+  Registry.SetRootKey(Root);
+  if (!Registry.OpenKey(Key, false)) return "<none>";
+  return Registry.ReadString(Name);
+}
+
+// Clicks a button whose handler may ask a question: the box, or nullptr
+// once the handler returned without one.
+TWindow ClickMaybeAsking(TWindow Button) {
+  driver::TPendingClick Pending(Button);
+  if (!Pending.Sent()) throw TWaitFailed("could not click " + TextOf(Button));
+  TWindow Box = nullptr;
+  WaitUntil("the click on " + TextOf(Button), StepTimeoutMs,
+            [&] { return (Box = driver::FindMessageBox()) != nullptr || Pending.Handled(); });
+  return Box;
+}
+
+}  // namespace
+
+void ForgetProduct(const std::string& ProductId, const std::string& RegistryKey, const std::string& InstallFolder) {
+  DeleteKey(UninstallKey + ProductId);
+  DeleteKey("SOFTWARE\\" + RegistryKey);
+  std::error_code Ignored;
+  fs::remove_all(fs::u8path(InstallFolder), Ignored);
+}
+
+std::string WalkToDestination(TWindow Form, const std::string& ShotPrefix) {
+  auto Shot = [&](const std::string& Page) {
+    if (!ShotPrefix.empty()) Screenshot(ShotPrefix + Page, Form);
+  };
+  ExpectPage(Form, WelcomePage);
+  Shot("welcome");
+  Click(Control(Form, wcNext));
+  if (driver::IsVisible(Control(Form, wcReadmePanel))) {
+    Shot("readme");
+    Click(Control(Form, wcNext));
+  }
+  if (driver::IsVisible(Control(Form, wcLicensePanel))) {
+    Click(Control(Form, wcLicenseAgree));
+    Shot("license");
+    Click(Control(Form, wcNext));
+  }
+  ExpectPage(Form, PathPage);
+  Shot("path");
+  return TextOf(Control(Form, wcPathEdit));
+}
+
+void StartInstalling(TWindow Form) {
+  if (TWindow Question = ClickMaybeAsking(Control(Form, wcNext))) {
+    EXPECT_EQ(driver::MessageBoxText(Question), "指定されたフォルダは存在しません。作成して宜しいですか？");
+    Answer(Question, driver::IdOk);
+  }
+  WaitUntil("the progress page", StepTimeoutMs, [&] { return driver::IsVisible(Control(Form, wcInstallPanel)); });
+}
+
+std::string WaitForFinish(TWindow Form, int TimeoutMs) {
+  WaitUntil("the end of the run", TimeoutMs, [&] {
+    return driver::IsVisible(Control(Form, wcMessagePanel)) && driver::IsEnabled(Control(Form, wcNext));
+  });
+  return TextOf(Control(Form, wcMessageMemo));
+}
+
+TWindow WaitForMessageBox(const std::string& What) {
+  TWindow Box = nullptr;
+  WaitUntil(What, StepTimeoutMs, [&] { return (Box = driver::FindMessageBox()) != nullptr; });
+  return Box;
+}
+
+std::string ReadFile(const std::string& Path) {
+  std::ifstream File(fs::u8path(Path), std::ios::binary);
+  std::ostringstream Text;
+  Text << File.rdbuf();
+  return Text.str();
+}
+
+bool FileExists(const std::string& Path) { return fs::is_regular_file(fs::u8path(Path)); }
+bool FolderExists(const std::string& Path) { return fs::is_directory(fs::u8path(Path)); }
+
+std::string SpecialFolder(int Csidl) {
+  std::string Path;
+  if (!os::GetSpecialFolderPath(0, Csidl, Path)) throw TWaitFailed("the system names no folder " + std::to_string(Csidl));
+  return Path + "\\";
+}
+
+std::string LocalMachineString(const std::string& Key, const std::string& Name) {
+  return ReadValue(HKEY_LOCAL_MACHINE, Key, Name);
+}
+
+std::string CurrentUserString(const std::string& Key, const std::string& Name) {
+  return ReadValue(HKEY_CURRENT_USER, Key, Name);
+}
+
+}  // namespace e2e
