@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/os/Files.h"
+#include "platform/os/NewFile.h"
 
 namespace posix {
 
@@ -13,5 +14,6 @@ os::TFileHandle FileCreate(const std::string& HostPath);
 os::TFileHandle FileOpen(const std::string& HostPath, uint16_t Mode);
 uint32_t GetPathAttributes(const std::string& HostPath);
 bool FileDelete(const std::string& HostPath);
+os::TNewFileResult FileCreateNew(const std::string& HostPath);
 
 }  // namespace posix

@@ -1,0 +1,9 @@
+// Host backend: POSIX paths as they are.
+
+#include "platform/posix/Posix.h"
+
+namespace os {
+
+TNewFileResult FileCreateNew(const std::string& Path) { return posix::FileCreateNew(Path); }
+
+}  // namespace os

@@ -1,0 +1,19 @@
+#pragma once
+// Creating a file only when its name is free (see os/Files.h for how the
+// seam works). The check and the creation are one step of the system, so of
+// several processes asking for the same name exactly one gets it: this is
+// how a process reserves a temporary name in a folder that others share.
+
+#include <string>
+
+namespace os {
+
+enum TNewFileResult {
+  nfCreated,  // the file was made, empty, and is closed again
+  nfExists,   // something of that name is there already (a folder too)
+  nfFailed,   // any other failure: no such folder, no right to write there
+};
+
+TNewFileResult FileCreateNew(const std::string& Path);
+
+}  // namespace os

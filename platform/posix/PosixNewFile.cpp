@@ -1,0 +1,17 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/posix/Posix.h"
+
+namespace posix {
+
+os::TNewFileResult FileCreateNew(const std::string& HostPath) {
+  int Fd = ::open(HostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (Fd < 0) return errno == EEXIST ? os::nfExists : os::nfFailed;
+  ::close(Fd);
+  return os::nfCreated;
+}
+
+}  // namespace posix
