@@ -1,5 +1,8 @@
 #include "platform/Application.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "platform/os/Dialogs.h"
 
 namespace {
@@ -9,7 +12,14 @@ TApplication TheApplication;
 TApplication* Application = &TheApplication;
 
 int TApplication::MessageBox(const std::string& Text, const std::string& Caption, unsigned Flags) {
-  return os::ShowMessageBox(Text, Caption, Flags);
+  if (!ConsoleProgram) return os::ShowMessageBox(Text, Caption, Flags);
+  // Line breaks of a box text would split the one line a tool's caller reads.
+  std::string Line = Caption.empty() ? Text : Caption + ": " + Text;
+  Line.erase(std::remove(Line.begin(), Line.end(), '\r'), Line.end());
+  std::replace(Line.begin(), Line.end(), '\n', ' ');
+  std::fprintf(stderr, "%s\n", Line.c_str());
+  std::fflush(stderr);
+  return idOk;
 }
 
 void TApplication::ShowException(const Exception& E) {

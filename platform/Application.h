@@ -25,6 +25,12 @@ enum TMessageBoxAnswer : int { idOk = 1, idCancel = 2 };
 class TApplication {
 public:
   std::string Title;
+  // Set by a console program, which has no window to show a box over and
+  // may run where nobody can press a button: MessageBox then writes
+  // "Caption: Text" (the text alone under an empty caption) as one line on
+  // stderr and answers idOk, the first button, without asking the system.
+  // GUI programs leave it false.
+  bool ConsoleProgram = false;
 
   // Shows a modal message box and returns the button pressed.
   int MessageBox(const std::string& Text, const std::string& Caption, unsigned Flags = mbOk);

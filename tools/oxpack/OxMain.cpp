@@ -3,6 +3,7 @@
 #include "OxPaths.h"
 #include "OxProgress.h"
 #include "OxTool.h"
+#include "platform/Application.h"
 
 #include <cstdio>
 #include <string>
@@ -16,6 +17,8 @@
 int wmain(int argc, wchar_t** argv) {
   // Binary stdout: cat writes entry content byte for byte.
   _setmode(_fileno(stdout), _O_BINARY);
+  // The pack library's error boxes must not wait for a click in a console.
+  Application->ConsoleProgram = true;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(Utf8FromPath(std::filesystem::path(argv[i])));
   return RunOxpack(args, stdout, stderr, IsTerminal(stderr));
@@ -23,6 +26,7 @@ int wmain(int argc, wchar_t** argv) {
 #else
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  Application->ConsoleProgram = true;
   return RunOxpack(args, stdout, stderr, IsTerminal(stderr));
 }
 #endif
