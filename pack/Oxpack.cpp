@@ -5,11 +5,11 @@
 
 #include "Oxbrenvik.h"
 #include "Oxquorrel.h"
-#include "Oxwen.h"
 #include "platform/Application.h"
 #include "platform/Exception.h"
 #include "platform/os/Shell.h"
 #include "platform/os/Files.h"
+#include "platform/os/NewFile.h"
 
 namespace {
 
@@ -693,12 +693,12 @@ bool TOxPack::AddFile(const std::string& Name, const std::string& SrcPath, int K
     int compSize = 0;
     if (KindToCodec(Kind) >= 0) {
       if (!MakeTempFile(tempName)) throw Exception("テンポラリファイルが作れません。");
+      tempCreated = true;
       try {
         temp = std::make_unique<TFileStream>(tempName, fmCreate);
       } catch (const EStreamError&) {
         throw Exception("ファイル" + tempName + "が開けません。");
       }
-      tempCreated = true;
       compSize = FileEncode(temp.get(), source.get(), record.Size, KindToCodec(Kind));
       if (Kind == ckBrenvikLE || Kind == ckBrenvikMini) Kind = ckBrenvik;
       if (compSize > 0 && (!SmallerOnly || compSize < record.Size)) {
@@ -779,12 +779,16 @@ bool TOxPack::DelFile(const std::string& Name) {
 bool TOxPack::MakeTempFile(std::string& Name) const {
   const std::string folder = os::TempFolder();
   if (folder.empty()) return false;
+  // Creating the file is what reserves the name: a name only tested for
+  // could be taken by another writer before this one creates it, and both
+  // would then compress into the same file.
   for (int i = 0; i < 1000; ++i) {
     char leaf[32];
     std::snprintf(leaf, sizeof leaf, "OxTmp%03d.OxPack", i);
-    if (!FileIsExist(folder + leaf)) {
-      Name = folder + leaf;
-      return true;
+    switch (os::FileCreateNew(folder + leaf)) {
+      case os::nfCreated: Name = folder + leaf; return true;
+      case os::nfExists: continue;
+      case os::nfFailed: return false;
     }
   }
   return false;

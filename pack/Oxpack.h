@@ -233,8 +233,11 @@ public:
   // False when ReadOnly, no pack is open or the entry is missing.
   bool DelFile(const std::string& Name);
 
-  // Finds a free temporary file name "<temp folder>OxTmp%03d.OxPack", 000 to
-  // 999. Does not create it. False when the folder is unknown or all are taken.
+  // Reserves a temporary file name "<temp folder>OxTmp%03d.OxPack", the
+  // first of 000 to 999 that is free, by creating it empty: two writers,
+  // in this process or another, never get the same name. The caller deletes
+  // the file. False when the folder is unknown, a file cannot be created
+  // there, or all names are taken.
   bool MakeTempFile(std::string& Name) const;
 
   // --- Shared steps (public for the tool and the tests) -------------------

@@ -1,6 +1,7 @@
 #include "pack/Oxpack.h"
 
 #include "PackFixture.h"
+#include "platform/Application.h"
 #include "platform/FileTime.h"
 
 #include <csignal>
@@ -187,22 +188,60 @@ TEST_F(PackWriter, AddFileErrorsShowOneMessageAndChangeNothing) {
   EXPECT_EQ(p.Records[1].Offset, 16);
 }
 
-TEST_F(PackWriter, TemporaryNames) {
-  TOxPack pack;
-  std::string name;
-  ASSERT_TRUE(pack.MakeTempFile(name));
-  EXPECT_EQ(name, "C:\\Temp\\OxTmp000.OxPack");
-  WriteFile("C:\\Temp\\OxTmp000.OxPack", {});
-  WriteFile("C:\\Temp\\OxTmp001.OxPack", {});
-  ASSERT_TRUE(pack.MakeTempFile(name));
-  EXPECT_EQ(name, "C:\\Temp\\OxTmp002.OxPack");
-  EXPECT_FALSE(Exists(name));  // found, not made
+TEST_F(PackWriter, TemporaryNamesAreReservedInOrder) {
+  // Two writers taking names one after the other, before either writes
+  // anything, must not share one.
+  TOxPack first, second;
+  std::string a, b;
+  ASSERT_TRUE(first.MakeTempFile(a));
+  ASSERT_TRUE(second.MakeTempFile(b));
+  EXPECT_EQ(a, "C:\\Temp\\OxTmp000.OxPack");
+  EXPECT_EQ(b, "C:\\Temp\\OxTmp001.OxPack");
+  EXPECT_TRUE(Exists(a));
+  EXPECT_TRUE(Exists(b));
+  // Names taken by a file or a folder are skipped.
+  WriteFile("C:\\Temp\\OxTmp002.OxPack", ToBytes("someone's"));
+  std::filesystem::create_directory(sim::HostPath("C:\\Temp\\OxTmp003.OxPack"));
+  ASSERT_TRUE(first.MakeTempFile(a));
+  EXPECT_EQ(a, "C:\\Temp\\OxTmp004.OxPack");
+  EXPECT_EQ(ReadFile("C:\\Temp\\OxTmp002.OxPack"), ToBytes("someone's"));
 
   // Compression works around names in use and removes only its own file.
   Source("C:\\t", TextBytes(5000));
   auto writer = Writer("C:\\p.pak");
   ASSERT_TRUE(writer->AddFile("t", "C:\\t", ckBrenvik, true));
-  EXPECT_EQ(TempFiles(), 2);
+  EXPECT_EQ(TempFiles(), 5);
+  EXPECT_FALSE(Exists("C:\\Temp\\OxTmp005.OxPack"));
+
+  // The last number, then none; a folder that cannot take files gives none.
+  for (int i = 5; i < 999; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "C:\\Temp\\OxTmp%03d.OxPack", i);
+    WriteFile(name, {});
+  }
+  ASSERT_TRUE(first.MakeTempFile(a));
+  EXPECT_EQ(a, "C:\\Temp\\OxTmp999.OxPack");
+  EXPECT_FALSE(first.MakeTempFile(a));
+  sim::SetTempFolder("C:\\NoSuchFolder\\");
+  EXPECT_FALSE(first.MakeTempFile(a));
+  EXPECT_FALSE(writer->AddFile("u", "C:\\t", ckBrenvik, true));
+  EXPECT_EQ(writer->LastError(), "テンポラリファイルが作れません。");
+}
+
+TEST_F(PackWriter, ConsoleProgramGetsTheErrorOnStderrInsteadOfABox) {
+  auto pack = Writer("C:\\p.pak");
+  const std::string oldTitle = Application->Title;
+  Application->Title = "oxpack";
+  Application->ConsoleProgram = true;
+  testing::internal::CaptureStderr();
+  const bool added = pack->AddFile("b.txt", "C:\\missing.txt", ckBrenvik, true);
+  const std::string err = testing::internal::GetCapturedStderr();
+  Application->ConsoleProgram = false;
+  Application->Title = oldTitle;
+  EXPECT_FALSE(added);
+  EXPECT_EQ(Boxes(), 0u);
+  EXPECT_EQ(err, "oxpack: ファイルC:\\missing.txtが開けません。\n");
+  EXPECT_EQ(pack->LastError(), "ファイルC:\\missing.txtが開けません。");
 }
 
 TEST_F(PackWriter, DeleteThenAddTheSameName) {
