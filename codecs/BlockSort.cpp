@@ -119,6 +119,7 @@ bool TBWTEncode::Encode(const unsigned char* source, unsigned char* destination,
   // otherwise the groups look for the periods of their own stretches.
   FPeriod = 0;
   const int period = FindPeriod();
+  FSelfRepeating = period > 0 && n % period == 0;
   if (period > 0) MeasurePeriod(period);
   FPeriodBudget = period > 0 ? 0 : PeriodBudget;
 
@@ -161,7 +162,7 @@ void TBWTEncode::SortRange(int first, int last, int matched, int level) {
       }
     }
   }
-  ShellSort(first, last, matched);
+  CompareSort(first, last, matched);
 }
 
 // The shared prefix ends in a run of one byte v: split by how far the run
@@ -240,8 +241,28 @@ void TBWTEncode::StableSortByKey(int first, int last, int keyCount, TWorkArrays&
   std::copy(slots, slots + count, order + first);
 }
 
-void TBWTEncode::ShellSort(int first, int last, int matched) {
+// Sorts by whole-rotation compares. Only rotations equal in full can end in
+// more than one order, and only a block that equals one of its own rotations
+// has them: that one goes through Shell sort, whose order they keep; any
+// other block ends the same way under any correct sort, so a faster one does.
+void TBWTEncode::CompareSort(int first, int last, int matched) {
   if (last - first > PeriodProbeSlots) ProbePeriod(first, matched);
+  if (FSelfRepeating) {
+    ShellSort(first, last, matched);
+    return;
+  }
+  const unsigned char* block = FBlock.get();
+  const bool headed = FLength - matched >= 8;
+  std::sort(FOrder.get() + first, FOrder.get() + last, [&](int a, int b) {
+    if (!headed) return CompareRotation(a, b, matched) < 0;
+    const uint64_t headA = ReadBigEndian(block + a + matched);
+    const uint64_t headB = ReadBigEndian(block + b + matched);
+    if (headA != headB) return headA < headB;
+    return CompareRotation(a, b, matched + 8) < 0;
+  });
+}
+
+void TBWTEncode::ShellSort(int first, int last, int matched) {
   int32_t* order = FOrder.get();
   // The eight bytes after the shared prefix decide most compares; each slot
   // carries them as one number (FPairs is free here), and only rotations

@@ -42,6 +42,7 @@ private:
   void StableSortByKey(int first, int last, int keyCount, TWorkArrays& work);
   template <class TMatched>
   void SortGroups(int first, int last, const int32_t* keys, TMatched matchedOf, int level);
+  void CompareSort(int first, int last, int matched);
   void ShellSort(int first, int last, int matched);
   int CompareRotation(int a, int b, int matched) const;
   int FindPeriod() const;
@@ -65,6 +66,9 @@ private:
   // the bytes one period later; patterns this block may still measure.
   int FPeriod = 0;
   int FPeriodBudget = 0;
+  // The block equals one of its own rotations, so some rotations are equal
+  // in full and their order is the one Shell sort leaves.
+  bool FSelfRepeating = false;
   std::unique_ptr<int32_t[]> FPeriodic;
 };
 
