@@ -84,6 +84,14 @@ std::vector<TProcessInfo> RunningProcesses() {
   return Found;
 }
 
+bool EndProcess(unsigned long Id) {
+  HANDLE Process = OpenProcess(PROCESS_TERMINATE, FALSE, Id);
+  if (Process == nullptr) return false;
+  const bool Ended = TerminateProcess(Process, 1) != 0;
+  CloseHandle(Process);
+  return Ended;
+}
+
 unsigned long ProcessIdOf(TWindow Window) {
   DWORD Id = 0;
   GetWindowThreadProcessId(H(Window), &Id);

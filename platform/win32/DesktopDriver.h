@@ -27,6 +27,8 @@ struct TProcessInfo {
   std::string ImagePath;  // full path; empty when the process cannot be opened
 };
 std::vector<TProcessInfo> RunningProcesses();
+// Ends a process at once, as the task manager does; false when it could not.
+bool EndProcess(unsigned long Id);
 // The process that owns the window.
 unsigned long ProcessIdOf(TWindow Window);
 
