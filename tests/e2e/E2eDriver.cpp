@@ -1,6 +1,7 @@
 #include "E2eDriver.h"
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "platform/os/Process.h"
@@ -91,9 +92,14 @@ void Screenshot(const std::string& Name, TWindow Window) {
   std::error_code Ignored;
   std::filesystem::remove(File, Ignored);
   const driver::TScreenRect Rect = driver::ScreenRectOf(Window);
-  // The harness reads this line on our standard output.
-  std::cout << "@@screenshot " << Name << ' ' << Rect.Left << ' ' << Rect.Top << ' ' << Rect.Width << ' '
-            << Rect.Height << std::endl;
+  {
+    // Written whole under another name first: the harness polls for it.
+    const std::filesystem::path Request = std::filesystem::u8path(Places().Shots + Name + ".request");
+    std::filesystem::path Partial = Request;
+    Partial += ".part";
+    std::ofstream(Partial) << Rect.Left << ' ' << Rect.Top << ' ' << Rect.Width << ' ' << Rect.Height << '\n';
+    std::filesystem::rename(Partial, Request);
+  }
   WaitUntil("the screenshot " + Name + ".png", StepTimeoutMs, [&] { return std::filesystem::exists(File); });
 }
 

@@ -36,6 +36,30 @@ driver::TProcess StartInstaller(const std::string& Folder) {
   return Process;
 }
 
+namespace {
+
+std::string Utf8(const fs::path& Path) {
+  const std::u8string Text = Path.u8string();
+  return std::string(Text.begin(), Text.end());
+}
+
+}  // namespace
+
+bool IsTemporaryCopy(const std::string& ImagePath) {
+  const fs::path Image = fs::u8path(ImagePath);
+  std::error_code Ignored;
+  const fs::path Temp = fs::temp_directory_path(Ignored);
+  // Compared as text: both come from the system in the same form.
+  return Utf8(Image.parent_path() / "") == Utf8(Temp / "") && Utf8(Image.filename()).rfind("QMX", 0) == 0;
+}
+
+void EndInstallers() {
+  for (const driver::TProcessInfo& Process : driver::RunningProcesses()) {
+    const std::string& Image = Process.ImagePath;
+    if (!Image.empty() && (Image.rfind(Places().Work, 0) == 0 || IsTemporaryCopy(Image))) driver::EndProcess(Process.Id);
+  }
+}
+
 void ExpectPage(TWindow Wizard, const TPageLook& Page) {
   SCOPED_TRACE(std::string("on the ") + Page.Name + " page");
   for (int Panel : {wcMessagePanel, wcReadmePanel, wcLicensePanel, wcPathPanel, wcInstallPanel})

@@ -3,6 +3,8 @@
 // a fixture main pack, the wizard window with its controls by ID, and what
 // each page must look like.
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "E2eDriver.h"
@@ -61,6 +63,19 @@ std::string PrepareInstaller(const std::string& Name, const std::string& Pack);
 // Starts the folder's Setup.exe in that folder, as a user does from
 // Explorer; throws when it does not start.
 driver::TProcess StartInstaller(const std::string& Folder);
+
+// A relaunched copy of an installer: a file "QMX..." in the temporary folder.
+bool IsTemporaryCopy(const std::string& ImagePath);
+// Ends every installer a scenario started that still runs (from the work
+// folder, or a temporary copy), so a failed scenario leaves nothing behind
+// for the next one.
+void EndInstallers();
+
+// A scenario with the installer: whatever happens, it leaves no installer running.
+class TInstallerScenario : public testing::Test {
+protected:
+  void TearDown() override { EndInstallers(); }
+};
 
 // What the user sees of a page: which content panel shows and the three
 // buttons (the back and cancel captions never change).

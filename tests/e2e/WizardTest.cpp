@@ -14,7 +14,7 @@ namespace {
 using namespace e2e;
 namespace fs = std::filesystem;
 
-class Wizard : public testing::Test {
+class Wizard : public TInstallerScenario {
 protected:
   TWindow Get(int Id) { return Control(Form, Id); }
   std::string Text(int Id) { return TextOf(Get(Id)); }
