@@ -4,13 +4,14 @@
 #              append to Setup.exe; src/ holds the files as packed
 #   run/disks  three disks: Setup.pak, Data1.pak to Data3.pak
 #   run/long   self-extracting, sixteen files of 2 MB each
-# The uninstaller in every main pack is the fixture window.
+# The uninstaller in every main pack is the fixture window. DemoTest.cpp
+# walks the demo's installer for `make demo` (examples/demo/run-demo).
 
 set(RUN_TEXTS ${CMAKE_CURRENT_SOURCE_DIR}/fixture/run)
 set(RUN_FIXTURES ${E2E_FIXTURES}/run)
 set(RUN_OXPACK ${PROJECT_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:oxpack>)
 
-target_sources(e2e_driver PRIVATE RunSteps.cpp RunTest.cpp)
+target_sources(e2e_driver PRIVATE RunSteps.cpp RunTest.cpp DemoTest.cpp)
 target_link_libraries(e2e_driver PRIVATE ox_pack)
 
 # run_fixture(KIND SCRIPT DATA-PACKS...) where each data pack is

@@ -1,0 +1,114 @@
+// The demo's installer (examples/demo), for `make demo` rather than the test
+// run: Demo.Walk works the self-extracting installer through every page as
+// a user, with a screenshot of each, and starts the demo program at the
+// end; Demo.Installed then checks what the installation left and prints it.
+// --setup names the demo's Setup.exe, --fixtures the demo's build folder.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "RunSteps.h"
+#include "pack/Oxpack.h"
+#include "platform/Streams.h"
+#include "platform/SysUtils.h"
+#include "platform/os/Install.h"
+#include "platform/os/Process.h"
+
+namespace {
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+const char* const ProductId = "ZOVETRIA_DEMO";
+const char* const RegistryKey = "Zovetria\\Demo";
+const char* const Caption = "ZOVETRIA デモ インストーラー";
+constexpr int CsidlPrograms = 2;
+constexpr int CsidlDesktop = 16;
+constexpr int CsidlProgramFiles = 38;
+
+std::string InstallFolder() { return SpecialFolder(CsidlProgramFiles) + "ZOVETRIA Demo\\"; }
+
+TEST(Demo, Walk) {
+  ForgetProduct(ProductId, RegistryKey, InstallFolder());
+  const std::string Setup = Places().Setup;
+  driver::CloseProcess(driver::StartProgram(Setup, ExtractFileDir(Setup)));
+  TWindow Form = WaitForTopWindow("OxForm", Caption, StartTimeoutMs);
+  EXPECT_EQ(WalkToDestination(Form, "demo-"), InstallFolder());
+  StartInstalling(Form);
+  EXPECT_EQ(WaitForFinish(Form, 120000), SuccessText);
+  EXPECT_TRUE(driver::IsChecked(Control(Form, wcConfirmCheckBox)));
+  Screenshot("demo-finish", Form);
+  Click(Control(Form, wcNext));  // with the box checked, the demo program starts
+  TWindow App = WaitForTopWindow("OxForm", "ZOVETRIA デモ", StartTimeoutMs);
+  Screenshot("demo-program", App);
+  driver::PostClose(App);
+  WaitUntil("the demo program to close", StepTimeoutMs, [&] { return !driver::IsVisible(App); });
+}
+
+TEST(Demo, Installed) {
+  ASSERT_TRUE(os::InitializeCom());
+  const std::string Install = InstallFolder();
+  const std::string Packs = Places().Fixtures + "packs\\";
+  std::cout << "Installed in " << Install << "\n";
+
+  TOxPack Data;
+  ASSERT_TRUE(Data.LoadPack(Packs + "sfx\\Data.pak"));
+  const struct {
+    const char* Entry;
+    const char* Dest;
+  } Files[] = {{"DemoApp.exe", "DemoApp.exe"},
+               {"Readme.txt", "Readme.txt"},
+               {"License.txt", "License.txt"},
+               {"Start.txt", "Manual\\Guide\\Start.txt"},
+               {"Level1.dat", "Data\\Levels\\Level1.dat"},
+               {"Level2.dat", "Data\\Levels\\Level2.dat"}};
+  for (const auto& F : Files) {
+    std::unique_ptr<TMemoryStream> Entry(Data.OxMakeStream(F.Entry));
+    ASSERT_TRUE(Entry) << F.Entry;
+    const std::string Content(reinterpret_cast<const char*>(Entry->Memory()), size_t(Entry->Size()));
+    EXPECT_EQ(ReadFile(Install + F.Dest), Content) << F.Dest;
+    std::cout << "  file      " << F.Dest << " (" << Content.size() << " bytes)\n";
+  }
+  Data.EndPack();
+  EXPECT_EQ(ReadFile(Install + "Uninst.exe"), ReadFile(Places().Fixtures + "packs\\Uninst.exe"));
+  std::cout << "  file      Uninst.exe (the stand-in that says there is no uninstaller yet)\n";
+
+  const struct {
+    std::string Link;
+    std::string Target;
+  } Links[] = {{SpecialFolder(CsidlPrograms) + "ZOVETRIA デモ\\ZOVETRIA デモ.lnk", Install + "DemoApp.exe"},
+               {SpecialFolder(CsidlDesktop) + "ZOVETRIA デモ.lnk", Install + "DemoApp.exe"},
+               {SpecialFolder(CsidlPrograms) + "ZOVETRIA デモ\\お読みください.lnk", Install + "Readme.txt"}};
+  for (const auto& L : Links) {
+    std::string Target, Working;
+    EXPECT_TRUE(os::ReadShellLink(L.Link, Target, Working)) << L.Link;
+    EXPECT_EQ(Target, L.Target);
+    std::cout << "  shortcut  " << L.Link << " -> " << Target << "\n";
+  }
+
+  const std::string Entry = std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + ProductId;
+  const struct {
+    std::string Key;
+    const char* Name;
+    std::string Value;
+  } Values[] = {{Entry, "DisplayName", "ZOVETRIA デモ"},
+                {Entry, "UninstallString", Install + "Uninst.exe"},
+                {Entry, "DisplayIcon", Install + "DemoApp.exe,0"},
+                {Entry, "InstallLocation", Install},
+                {Entry, "Publisher", "ZOVETRIA プロジェクト"},
+                {Entry, "DisplayVersion", "1.0"},
+                {"SOFTWARE\\Zovetria\\Demo", "InstallDir", Install},
+                {"SOFTWARE\\Zovetria\\Demo\\Settings", "Language", "ja"},
+                {"SOFTWARE\\Zovetria\\Demo\\Settings", "DataFolder", Install + "Data\\"}};
+  for (const auto& V : Values) {
+    const std::string Value = LocalMachineString(V.Key, V.Name);
+    EXPECT_EQ(Value, V.Value) << V.Key << " " << V.Name;
+    std::cout << "  registry  HKLM\\" << V.Key << " " << V.Name << " = " << Value << "\n";
+  }
+  os::UninitializeCom();
+}
+
+}  // namespace
