@@ -1,9 +1,9 @@
-# Front door: `make test` runs every test on a fresh machine, `make build`
-# builds both presets.
+# Front door: `make demo` installs the demo product under Wine, `make test`
+# runs every test on a fresh machine, `make build` builds both presets.
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test bootstrap native win64 asan test-native test-win64 test-asan clean
+.PHONY: all build demo test bootstrap native win64 asan test-native test-win64 test-asan clean
 
 all: build
 
@@ -34,6 +34,14 @@ test-asan: asan
 test-win64: win64
 	scripts/wine-prefix
 	xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset win64 -j $(JOBS)
+
+# The demo's packs are made with the Linux build's oxpack.
+demo: bootstrap
+	cmake --preset native >/dev/null
+	cmake --build --preset native --target oxpack -j $(JOBS)
+	$(MAKE) win64
+	cmake --build --preset win64 --target demo -j $(JOBS)
+	examples/demo/run-demo build/win64
 
 test: bootstrap
 	$(MAKE) test-native test-asan test-win64
