@@ -104,10 +104,4 @@ std::vector<TWindow> TopWindows(const std::string& ClassName) {
   return Search.Found;
 }
 
-TScreenRect ScreenRectOf(TWindow Window) {
-  RECT Rect{};
-  GetWindowRect(H(Window), &Rect);
-  return TScreenRect{Rect.left, Rect.top, Rect.right - Rect.left, Rect.bottom - Rect.top};
-}
-
 }  // namespace driver

@@ -1,9 +1,8 @@
 #pragma once
 // The desktop as a driver program sees it, beside the window messages of
 // WindowDriver.h: programs it starts and waits for, the running processes
-// by their image paths, every visible top window of a class, and where a
-// window stands on the screen (for screenshots). Windows only; no
-// <windows.h> needed.
+// by their image paths, and every visible top window of a class. Windows
+// only; no <windows.h> needed.
 
 #include <string>
 #include <vector>
@@ -55,14 +54,5 @@ private:
 
 // Every visible top-level window of the class, in Z order.
 std::vector<TWindow> TopWindows(const std::string& ClassName);
-
-struct TScreenRect {
-  int Left = 0;
-  int Top = 0;
-  int Width = 0;
-  int Height = 0;
-};
-// The whole window, frame and title bar included, in screen coordinates.
-TScreenRect ScreenRectOf(TWindow Window);
 
 }  // namespace driver
