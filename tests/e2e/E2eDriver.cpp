@@ -72,7 +72,7 @@ TWindow ClickForMessageBox(TWindow Button) {
   // The handler stays in the box until it is answered.
   TWindow Box = nullptr;
   WaitUntil("a message box after clicking " + Name, StepTimeoutMs,
-            [&] { return (Box = driver::FindMessageBox()) != nullptr || Click.Handled(); });
+            [&] { return (Box = driver::FindMessageBox(Button)) != nullptr || Click.Handled(); });
   if (Box == nullptr) throw TWaitFailed("clicking " + Name + " asked nothing");
   return Box;
 }
@@ -91,7 +91,7 @@ void Screenshot(const std::string& Name, TWindow Window) {
   const std::filesystem::path File = std::filesystem::u8path(Places().Shots + Name + ".png");
   std::error_code Ignored;
   std::filesystem::remove(File, Ignored);
-  const driver::TScreenRect Rect = driver::ScreenRectOf(Window);
+  const driver::TBounds Rect = driver::BoundsOf(Window);  // a top window: on the screen
   {
     // Written whole under another name first: the harness polls for it.
     const std::filesystem::path Request = std::filesystem::u8path(Places().Shots + Name + ".request");

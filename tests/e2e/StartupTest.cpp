@@ -49,7 +49,7 @@ void CloseWizard(TWindow Wizard) {
   driver::PostClose(Wizard);
   TWindow Box = nullptr;
   WaitUntil("the question before closing", StepTimeoutMs,
-            [&] { return (Box = driver::FindMessageBox()) != nullptr; });
+            [&] { return (Box = driver::FindMessageBox(Wizard)) != nullptr; });
   EXPECT_EQ(driver::MessageBoxText(Box), "終了してよろしいですか？");
   Answer(Box, driver::IdOk);
   WaitUntil("the installer to end", StepTimeoutMs, [&] { return !Running(Id); });

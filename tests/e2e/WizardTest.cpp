@@ -117,7 +117,7 @@ TEST_F(Wizard, WalksEveryPageBackToTheWelcomeAndOnToTheProgressPage) {
   // The run has made the folder and asks for the first disk, which this
   // installer has none of.
   TWindow Disk = nullptr;
-  WaitUntil("the prompt for disk 1", StepTimeoutMs, [&] { return (Disk = driver::FindMessageBox()) != nullptr; });
+  WaitUntil("the prompt for disk 1", StepTimeoutMs, [&] { return (Disk = driver::FindMessageBox(Form)) != nullptr; });
   EXPECT_EQ(driver::MessageBoxText(Disk), "ディスク1 をドライブに入れて下さい。");
   EXPECT_EQ(TextOf(Disk), WizardCaption);
   EXPECT_TRUE(fs::is_directory(fs::u8path(TypedFolder)));
