@@ -5,10 +5,7 @@
 TMTFEncode::TMTFEncode() { InitTable(); }
 
 void TMTFEncode::InitTable() {
-  for (int v = 0; v < 256; ++v) {
-    FRank[v] = static_cast<unsigned char>(v);
-    FOrder[v] = static_cast<unsigned char>(v);
-  }
+  for (int v = 0; v < 256; ++v) FOrder[v] = static_cast<unsigned char>(v);
 }
 
 bool TMTFEncode::Encode(unsigned char* buffer, int count) {
@@ -17,15 +14,11 @@ bool TMTFEncode::Encode(unsigned char* buffer, int count) {
   FBusy = true;
   for (int i = 0; i < count; ++i) {
     const unsigned char x = buffer[i];
-    const int r = FRank[x];
+    // Block-sorted data finds most bytes near the front; memchr scans there fast.
+    const int r = static_cast<int>(static_cast<const unsigned char*>(std::memchr(FOrder, x, 256)) - FOrder);
     buffer[i] = static_cast<unsigned char>(r);
     if (r != 0) {
-      for (int k = r - 1; k >= 0; --k) {
-        const unsigned char s = FOrder[k];
-        FRank[s] = static_cast<unsigned char>(k + 1);
-        FOrder[k + 1] = s;
-      }
-      FRank[x] = 0;
+      std::memmove(FOrder + 1, FOrder, r);
       FOrder[0] = x;
     }
   }

@@ -16,7 +16,6 @@ private:
   void InitTable();
 
   bool FBusy = false;
-  unsigned char FRank[256];   // position of each byte value
   unsigned char FOrder[256];  // byte value at each position
 };
 
