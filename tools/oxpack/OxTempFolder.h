@@ -1,10 +1,7 @@
 #pragma once
 // A temporary folder of this process's own, made the system temporary folder
-// while it lives. The pack writer names its compression files by taking the
-// first free "OxTmp%03d.OxPack" in the temporary folder without reserving
-// it, so two oxpack runs sharing one folder could compress into the same
-// file and store each other's data. In a folder of its own a run never meets
-// another.
+// while it lives, so a run's compression files stay together and whatever an
+// interrupted step leaves behind goes with the folder.
 
 #include <string>
 
