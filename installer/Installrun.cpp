@@ -2,7 +2,6 @@
 // shortcuts and registry entries, on the GUI thread from the idle event.
 
 #include <cstdio>
-#include <memory>
 
 #include "Filerecord.h"
 #include "Installf.h"
