@@ -7,13 +7,11 @@
 
 namespace {
 
-// Two bytes make a key: 65,536 possible values.
-constexpr int TwoByteKeys = 65536;
-// A run is measured at most this far in one step, so its key stays below 32,768.
+// A run is measured at most this far in one step, so its keys, r (next byte
+// smaller), 16,384 (run reaches the limit) and 32,768 − r (next byte larger),
+// fit in 16 bits like the two-byte keys.
 constexpr int RunLimit = 16384;
-// Run keys: r (next byte smaller), 16,384 (run reaches the limit), 32,768 − r (next byte larger).
-constexpr int RunKeys = 32769;
-// Ranges this small go straight to Shell sort: a counting step would cost more.
+// Ranges this small go straight to the comparison sort: a counting step would cost more.
 constexpr int SmallRange = 100;
 // Looking for a repeating pattern: the slots looked at, the bytes that must
 // agree, and how many patterns one block may measure.
@@ -58,12 +56,11 @@ bool TBWTEncode::CreateBuffer() {
   FOrder = Allocate<int32_t>(MaxLength);
   FRun = Allocate<int32_t>(2 * MaxLength);
   FKey = Allocate<int32_t>(MaxLength);
-  FCounts = Allocate<int32_t>(TwoByteKeys);
   FPairs = Allocate<uint64_t>(MaxLength);
   FPeriodic = Allocate<int32_t>(2 * MaxLength);
   FTopWork.Slots = Allocate<int32_t>(MaxLength);
   FTopWork.Keys = Allocate<int32_t>(MaxLength);
-  bool ok = FBlock && FOrder && FRun && FKey && FCounts && FPairs && FPeriodic && FTopWork.Slots && FTopWork.Keys;
+  bool ok = FBlock && FOrder && FRun && FKey && FPairs && FPeriodic && FTopWork.Slots && FTopWork.Keys;
   for (TWorkArrays& work : FWork) {
     work.Slots = Allocate<int32_t>(MaxLength);
     work.Keys = Allocate<int32_t>(MaxLength);
@@ -82,7 +79,6 @@ void TBWTEncode::ReleaseBuffer() {
   FOrder.reset();
   FRun.reset();
   FKey.reset();
-  FCounts.reset();
   FPairs.reset();
   FPeriodic.reset();
   FTopWork.Slots.reset();
@@ -131,7 +127,7 @@ bool TBWTEncode::Encode(const unsigned char* source, unsigned char* destination,
     order[i] = i;
     key[i] = block[i] << 8 | block[i + 1];
   }
-  StableSortByKey(0, n, TwoByteKeys, FTopWork);
+  StableSortByKey(0, n, FTopWork);
   SortGroups(0, n, FTopWork.Keys.get(), [](int) { return 2; }, 0);
 
   int primary = 0;
@@ -184,7 +180,7 @@ void TBWTEncode::RunStep(int first, int last, int matched, int level) {
       key = 2 * RunLimit - r;
     FKey[slot - first] = key;
   }
-  StableSortByKey(first, last, RunKeys, FWork[level]);
+  StableSortByKey(first, last, FWork[level]);
   SortGroups(first, last, FWork[level].Keys.get(), [&](int key) {
     if (key < RunLimit) return matched + key;
     if (key == RunLimit) return matched + limit;
@@ -199,46 +195,47 @@ void TBWTEncode::TwoByteStep(int first, int last, int matched, int level) {
     const int p = order[slot] + matched;
     FKey[slot - first] = block[p] << 8 | block[p + 1];
   }
-  StableSortByKey(first, last, TwoByteKeys, FWork[level]);
+  StableSortByKey(first, last, FWork[level]);
   SortGroups(first, last, FWork[level].Keys.get(), [&](int) { return matched + 2; }, level + 1);
 }
 
-// Stable sort of slots first to last − 1 by FKey (keys below keyCount). The
-// sorted keys are left in work's keys for the caller to split the range into
-// groups. Any stable sort gives the same order, so small ranges sort pairs
-// instead of clearing and scanning every counter.
-void TBWTEncode::StableSortByKey(int first, int last, int keyCount, TWorkArrays& work) {
+// Stable sort of slots first to last − 1 by FKey (16-bit keys). The sorted
+// keys are left in work's keys for the caller to split the range into groups.
+// Any stable sort gives the same order; two counting passes of one key byte
+// each (low byte first) cost far less than one pass over 65,536 counters.
+void TBWTEncode::StableSortByKey(int first, int last, TWorkArrays& work) {
   const int count = last - first;
-  int32_t* order = FOrder.get();
+  const int32_t* order = FOrder.get() + first;
+  const int32_t* key = FKey.get();
+  uint64_t* pass = FPairs.get();  // key and slot after the low-byte pass
+  int start[256];
+
+  std::fill(start, start + 256, 0);
+  for (int i = 0; i < count; ++i) ++start[key[i] & 0xFF];
+  for (int v = 0, sum = 0; v < 256; ++v) {
+    const int n = start[v];
+    start[v] = sum;
+    sum += n;
+  }
+  for (int i = 0; i < count; ++i)
+    pass[start[key[i] & 0xFF]++] = static_cast<uint64_t>(key[i]) << 32 | static_cast<uint32_t>(order[i]);
+
+  std::fill(start, start + 256, 0);
+  for (int i = 0; i < count; ++i) ++start[key[i] >> 8];
+  for (int v = 0, sum = 0; v < 256; ++v) {
+    const int n = start[v];
+    start[v] = sum;
+    sum += n;
+  }
   int32_t* slots = work.Slots.get();
   int32_t* keys = work.Keys.get();
-  const int32_t* key = FKey.get();
-  if (count * 16 < keyCount) {
-    uint64_t* pairs = FPairs.get();
-    for (int i = 0; i < count; ++i) pairs[i] = static_cast<uint64_t>(key[i]) << 32 | static_cast<uint32_t>(i);
-    std::sort(pairs, pairs + count);
-    for (int i = 0; i < count; ++i) {
-      const int from = static_cast<int>(pairs[i] & 0xFFFFFFFFu);
-      slots[i] = order[first + from];
-      keys[i] = key[from];
-    }
-  } else {
-    int32_t* cursor = FCounts.get();
-    std::fill(cursor, cursor + keyCount, 0);
-    for (int i = 0; i < count; ++i) ++cursor[key[i]];
-    int start = 0;
-    for (int k = 0; k < keyCount; ++k) {
-      const int n = cursor[k];
-      cursor[k] = start;
-      start += n;
-    }
-    for (int i = 0; i < count; ++i) {
-      const int to = cursor[key[i]]++;
-      slots[to] = order[first + i];
-      keys[to] = key[i];
-    }
+  for (int i = 0; i < count; ++i) {
+    const int k = static_cast<int>(pass[i] >> 32);
+    const int to = start[k >> 8]++;
+    slots[to] = static_cast<int32_t>(pass[i] & 0xFFFFFFFFu);
+    keys[to] = k;
   }
-  std::copy(slots, slots + count, order + first);
+  std::copy(slots, slots + count, FOrder.get() + first);
 }
 
 // Sorts by whole-rotation compares. Only rotations equal in full can end in

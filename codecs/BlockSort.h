@@ -33,13 +33,13 @@ private:
     std::unique_ptr<int32_t[]> Slots;
     std::unique_ptr<int32_t[]> Keys;
   };
-  // Counting steps go at most this many levels deep before Shell sort takes over.
+  // Counting steps go at most this many levels deep before comparisons take over.
   static constexpr int MaxLevel = 4;
 
   void SortRange(int first, int last, int matched, int level);
   void RunStep(int first, int last, int matched, int level);
   void TwoByteStep(int first, int last, int matched, int level);
-  void StableSortByKey(int first, int last, int keyCount, TWorkArrays& work);
+  void StableSortByKey(int first, int last, TWorkArrays& work);
   template <class TMatched>
   void SortGroups(int first, int last, const int32_t* keys, TMatched matchedOf, int level);
   void CompareSort(int first, int last, int matched);
@@ -55,8 +55,7 @@ private:
   std::unique_ptr<int32_t[]> FOrder;         // slot k: start of the k-th rotation
   std::unique_ptr<int32_t[]> FRun;           // equal bytes starting at each position
   std::unique_ptr<int32_t[]> FKey;           // sort key of each slot during a counting step
-  // Used only while one level sorts, so all levels share them.
-  std::unique_ptr<int32_t[]> FCounts;
+  // Scratch used only inside one sort step, so all levels share it.
   std::unique_ptr<uint64_t[]> FPairs;
   TWorkArrays FTopWork;  // the sort by the first two bytes
   TWorkArrays FWork[MaxLevel];
