@@ -7,7 +7,9 @@
 
 namespace {
 TApplication TheApplication;
-}
+
+const char* const UnexpectedErrorText = "予期しないエラーが発生しました。";
+}  // namespace
 
 TApplication* Application = &TheApplication;
 
@@ -24,4 +26,14 @@ int TApplication::MessageBox(const std::string& Text, const std::string& Caption
 
 void TApplication::ShowException(const Exception& E) {
   MessageBox(E.Message(), Title, mbOk | mbIconError);
+}
+
+void TApplication::HandleException() {
+  try {
+    throw;
+  } catch (const Exception& E) {
+    ShowException(E);
+  } catch (...) {
+    ShowException(Exception(UnexpectedErrorText));
+  }
 }

@@ -36,6 +36,12 @@ public:
   int MessageBox(const std::string& Text, const std::string& Caption, unsigned Flags = mbOk);
   // Shows an exception's message, with the title as caption and an error icon.
   void ShowException(const Exception& E);
+  // Call only inside a catch block: shows the exception being handled with
+  // ShowException, one of another type with a general text (its own carries
+  // nothing meant for the user). Every place that hands a window message, a
+  // user action or the idle event to the program's handlers catches what
+  // they raise and calls this, so the message loop goes on.
+  void HandleException();
 
   // Forms and the message loop (defined with the forms, platform/Forms.cpp).
 
@@ -44,6 +50,10 @@ public:
   // Runs each time the message queue has run empty. A handler that leaves
   // Done true lets the loop wait for the next message; false calls it again.
   std::function<void(bool& Done)> OnIdle;
+  // Runs OnIdle once (the message loop's turn once the queue is empty) and
+  // returns its Done (true without a handler). A handler that raises counts
+  // as done, so it runs again only after the next message, not at once.
+  bool Idle();
 
   // Makes a form of class T, stores it in Reference and runs its OnCreate.
   // The first form made is the main form. The application destroys its

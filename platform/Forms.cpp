@@ -131,10 +131,7 @@ void TApplication::Run() {
     if (FTerminated) {
       break;
     }
-    bool Done = true;
-    if (OnIdle) {
-      OnIdle(Done);
-    }
+    const bool Done = Idle();
     if (Done && !FTerminated && !os::WaitForMessage()) {
       break;
     }
@@ -142,6 +139,20 @@ void TApplication::Run() {
   while (!FForms.empty()) {
     delete FForms.back();
   }
+}
+
+bool TApplication::Idle() {
+  bool Done = true;
+  if (!OnIdle) {
+    return Done;
+  }
+  try {
+    OnIdle(Done);
+  } catch (...) {
+    HandleException();
+    Done = true;
+  }
+  return Done;
 }
 
 void TApplication::ProcessMessages() {

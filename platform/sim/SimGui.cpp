@@ -22,7 +22,11 @@ bool ProcessPendingMessages() {
   std::deque<std::function<void()>> Now;
   Now.swap(Queue);
   for (auto& Action : Now) {
-    Action();
+    try {
+      Action();
+    } catch (...) {
+      Application->HandleException();
+    }
   }
   return true;
 }
@@ -47,11 +51,7 @@ void QueueUserAction(std::function<void()> Action) { Queue.push_back(std::move(A
 
 bool IdleStep() {
   Application->ProcessMessages();
-  bool Done = true;
-  if (Application->OnIdle) {
-    Application->OnIdle(Done);
-  }
-  return Done;
+  return Application->Idle();
 }
 
 int RunIdle(int MaxTurns) {
@@ -65,19 +65,36 @@ int RunIdle(int MaxTurns) {
   return Turns;
 }
 
+// These stand in for messages the system sends to the form's window, so
+// what their handlers raise stops here, as it does in a window procedure.
+
 void PressCloseBox(TForm& Form) {
-  if (Form.AcceptsInput()) {
+  if (!Form.AcceptsInput()) {
+    return;
+  }
+  try {
     Form.Close();
+  } catch (...) {
+    Application->HandleException();
   }
 }
 
 bool LogOff(TForm& Form) {
   TMessage Query;
-  Form.WMQueryEndSession(Query);
+  try {
+    Form.WMQueryEndSession(Query);
+  } catch (...) {
+    Application->HandleException();
+    Query.Result = 0;
+  }
   const bool MayEnd = Query.Result != 0;
   TMessage End;
   End.WParam = MayEnd ? 1 : 0;
-  Form.WMEndSession(End);
+  try {
+    Form.WMEndSession(End);
+  } catch (...) {
+    Application->HandleException();
+  }
   return MayEnd;
 }
 

@@ -19,6 +19,8 @@ void ResetGui();
 // Queues something the user does; it happens the next time the application
 // processes its messages (ProcessMessages, or a turn of the loop), so a test
 // can act in the middle of long work, such as pressing a button during a run.
+// What the action's handlers raise is shown with the application's
+// exception display, and the actions after it still run.
 void QueueUserAction(std::function<void()> Action);
 
 // One turn of the message loop: the queued user actions, then the idle
@@ -31,11 +33,13 @@ bool IdleStep();
 // for the user, with nothing queued, it returns and destroys the forms.)
 int RunIdle(int MaxTurns = 1000);
 
-// The close box of the title bar.
+// The close box of the title bar. Here and in LogOff, an exception the
+// form's handlers raise is shown with the application's exception display.
 void PressCloseBox(TForm& Form);
 
 // A log-off: the session-end query, then, when the form lets the session
-// end, the session's end. Returns the form's answer to the query.
+// end, the session's end. Returns the form's answer to the query (false
+// when the query raised an exception).
 bool LogOff(TForm& Form);
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include "platform/Application.h"
 #include "platform/os/Gui.h"
 #include "platform/win32/Win32Peers.h"
 
@@ -21,7 +22,14 @@ LRESULT CALLBACK OwnWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM 
   if (Peer == nullptr) {
     return DefWindowProcW(Window, Message, WParam, LParam);
   }
-  return Peer->WindowProc(Window, Message, WParam, LParam);
+  // Nothing may unwind through the system's frames: what the handlers raise
+  // is shown here and the message counts as handled.
+  try {
+    return Peer->WindowProc(Window, Message, WParam, LParam);
+  } catch (...) {
+    Application->HandleException();
+    return 0;
+  }
 }
 
 void RegisterClasses() {

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/Application.h"
 #include "platform/Forms.h"
 
 namespace {
@@ -86,8 +87,14 @@ LRESULT CALLBACK GroupBoxProc(HWND Window, UINT Message, WPARAM WParam, LPARAM L
                               DWORD_PTR Data) {
   auto* Peer = reinterpret_cast<TWin32Peer*>(Data);
   LRESULT Result = 0;
-  if (Peer->ContainerMessage(Message, WParam, LParam, Result)) {
-    return Result;
+  // As in our own classes' window procedure, what a child's handler raises stops here.
+  try {
+    if (Peer->ContainerMessage(Message, WParam, LParam, Result)) {
+      return Result;
+    }
+  } catch (...) {
+    Application->HandleException();
+    return 0;
   }
   if (Message == WM_NCDESTROY) {
     Peer->HandleDestroyed();
