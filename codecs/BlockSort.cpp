@@ -111,8 +111,9 @@ bool TBWTEncode::Encode(const unsigned char* source, unsigned char* destination,
     return true;
   }
 
-  // A block that repeats itself as a whole has one period for every group;
-  // otherwise the groups look for the periods of their own stretches.
+  // A block made of one pattern over and over (the last copy perhaps cut
+  // short) has one period for every group; otherwise the groups look for the
+  // periods of their own stretches.
   FPeriod = 0;
   const int period = FindPeriod();
   FSelfRepeating = period > 0 && n % period == 0;
