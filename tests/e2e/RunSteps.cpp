@@ -116,6 +116,20 @@ std::string LocalMachineString(const std::string& Key, const std::string& Name) 
   return ReadValue(HKEY_LOCAL_MACHINE, Key, Name);
 }
 
+std::string LocalMachineInteger(const std::string& Key, const std::string& Name) {
+  // The registry object of the platform reads strings only.
+  const std::string Answer = Places().Work + "reg-query.txt";
+  const std::string Command = "reg query \"HKLM\\" + Key + "\" /v " + Name + " > \"" + Answer + "\" 2>nul";
+  std::system(Command.c_str());
+  std::istringstream Lines(ReadFile(Answer));
+  for (std::string Line; std::getline(Lines, Line);) {
+    std::istringstream Words(Line);
+    std::string Found, Type, Value;
+    if (Words >> Found >> Type >> Value && Found == Name && Type == "REG_DWORD") return Value;
+  }
+  return "";
+}
+
 std::string CurrentUserString(const std::string& Key, const std::string& Name) {
   return ReadValue(HKEY_CURRENT_USER, Key, Name);
 }

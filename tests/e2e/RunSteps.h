@@ -39,6 +39,10 @@ std::string SpecialFolder(int Csidl);
 std::string LocalMachineString(const std::string& Key, const std::string& Name);
 std::string CurrentUserString(const std::string& Key, const std::string& Name);
 
+// A 32-bit integer value below HKEY_LOCAL_MACHINE, as "reg query" shows it
+// ("0x2"); empty when missing.
+std::string LocalMachineInteger(const std::string& Key, const std::string& Name);
+
 // Text of the run's pages.
 extern const std::string SuccessText;
 extern const std::string StoppedText;

@@ -128,6 +128,11 @@ TEST_F(Run, SelfExtractingInstallThenASecondStartOpensTheUninstaller) {
                 {"DisplayIcon", Install + "App.exe,0"}, {"InstallLocation", Install},
                 {"Publisher", "試験工房"},            {"DisplayVersion", "2.5"}};
   for (const auto& V : Values) EXPECT_EQ(LocalMachineString(Entry, V.Name), V.Value) << V.Name;
+  const struct {
+    const char* Name;
+    const char* Value;
+  } Integers[] = {{"VersionMajor", "0x2"}, {"VersionMinor", "0x5"}, {"NoModify", "0x1"}, {"NoRepair", "0x1"}};
+  for (const auto& I : Integers) EXPECT_EQ(LocalMachineInteger(Entry, I.Name), I.Value) << I.Name;
   EXPECT_EQ(LocalMachineString("SOFTWARE\\E2E\\RUN_SFX", "InstallDir"), Install);
   EXPECT_EQ(CurrentUserString("Software\\E2E\\RunSfx", "Folder"), Install + "Data\\");
   EXPECT_EQ(CurrentUserString("Software\\E2E\\RunSfx", "Memo"), "試験用の値");
