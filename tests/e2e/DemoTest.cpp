@@ -69,11 +69,14 @@ TEST(Demo, Installed) {
     std::unique_ptr<TMemoryStream> Entry(Data.OxMakeStream(F.Entry));
     ASSERT_TRUE(Entry) << F.Entry;
     const std::string Content(reinterpret_cast<const char*>(Entry->Memory()), size_t(Entry->Size()));
-    EXPECT_EQ(ReadFile(Install + F.Dest), Content) << F.Dest;
-    std::cout << "  file      " << F.Dest << " (" << Content.size() << " bytes)\n";
+    const bool Same = FileExists(Install + F.Dest) && ReadFile(Install + F.Dest) == Content;
+    EXPECT_TRUE(Same) << F.Dest << " is missing or differs from its entry";
+    std::cout << "  file      " << F.Dest << (Same ? " (" + std::to_string(Content.size()) + " bytes)" : " MISSING") << "\n";
   }
   Data.EndPack();
-  EXPECT_EQ(ReadFile(Install + "Uninst.exe"), ReadFile(Places().Fixtures + "packs\\Uninst.exe"));
+  EXPECT_TRUE(FileExists(Install + "Uninst.exe") &&
+              ReadFile(Install + "Uninst.exe") == ReadFile(Places().Fixtures + "packs\\Uninst.exe"))
+      << "Uninst.exe is missing or differs from the main pack's";
   std::cout << "  file      Uninst.exe (the stand-in that says there is no uninstaller yet)\n";
 
   const struct {

@@ -95,7 +95,7 @@ TEST_F(Run, SelfExtractingInstallThenASecondStartOpensTheUninstaller) {
                {"Level.dat", "Data\\Level.dat"}};
   for (const auto& F : Files) {
     SCOPED_TRACE(F.Dest);
-    EXPECT_EQ(ReadFile(Install + F.Dest), ReadFile(Fixture("sfx") + "src\\" + F.Entry));
+    EXPECT_TRUE(ReadFile(Install + F.Dest) == ReadFile(Fixture("sfx") + "src\\" + F.Entry)) << "content differs";
     TFileTime Stored{}, Written{};
     ASSERT_TRUE(Data.GetFileTime(Data.CheckFileName(F.Entry), &Stored));
     ASSERT_TRUE(GetFileLastWriteTime(Install + F.Dest, Written));
@@ -104,7 +104,7 @@ TEST_F(Run, SelfExtractingInstallThenASecondStartOpensTheUninstaller) {
   }
   Data.EndPack();
   EXPECT_TRUE(FolderExists(Install + "Docs\\Deep"));
-  EXPECT_EQ(ReadFile(Install + "Uninst.exe"), ReadFile(Fixture("sfx") + "Uninst.exe"));
+  EXPECT_TRUE(ReadFile(Install + "Uninst.exe") == ReadFile(Fixture("sfx") + "Uninst.exe")) << "Uninst.exe differs";
 
   // Both shortcuts, pointing at their targets from the target's folder.
   const struct {
@@ -169,7 +169,7 @@ TEST_F(Run, ThreeDisksAreInsertedWhenAsked) {
   }
   EXPECT_EQ(WaitForFinish(Form, RunTimeoutMs), SuccessText);
   for (const char* Part : {"Part1.dat", "Part2.dat", "Part3.dat"})
-    EXPECT_EQ(ReadFile(Install + Part), ReadFile(Fixture("disks") + "src\\" + Part)) << Part;
+    EXPECT_TRUE(ReadFile(Install + Part) == ReadFile(Fixture("disks") + "src\\" + Part)) << Part << " differs";
   EXPECT_EQ(LocalMachineString(std::string(UninstallKey) + "RUN_DISKS", "UninstallString"), Install + "Uninst.exe");
   Finish(Form);
 }
@@ -186,7 +186,7 @@ TEST_F(Run, CancelAtADiskPromptKeepsWhatWasWritten) {
   EXPECT_EQ(driver::MessageBoxText(Prompt), "ディスク2 をドライブに入れて下さい。");
   Answer(Prompt, driver::IdCancel);
   EXPECT_EQ(WaitForFinish(Form, RunTimeoutMs), StoppedText);
-  EXPECT_EQ(ReadFile(Install + "Part1.dat"), ReadFile(Fixture("disks") + "src\\Part1.dat"));
+  EXPECT_TRUE(ReadFile(Install + "Part1.dat") == ReadFile(Fixture("disks") + "src\\Part1.dat")) << "Part1.dat differs";
   EXPECT_EQ(LocalMachineString(std::string(UninstallKey) + "RUN_DISKS", "UninstallString"), "<none>");
   Finish(Form);
 }
