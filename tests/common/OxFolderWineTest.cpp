@@ -4,10 +4,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <process.h>
 #include <thread>
 
 #include "OxFolder.h"
 #include "platform/os/Process.h"
+#include "platform/win32/DesktopDriver.h"
 #include "platform/win32/WindowDriver.h"
 
 namespace {
@@ -88,7 +90,9 @@ public:
   explicit TDialogAnswer(int ButtonId)
       : FThread([ButtonId] {
           for (int Try = 0; Try < 200; ++Try) {
-            if (driver::TWindow Dialog = driver::FindTopWindow("#32770")) {
+            // Only this program's dialog: other tests share the display.
+            for (driver::TWindow Dialog : driver::TopWindows("#32770")) {
+              if (driver::ProcessIdOf(Dialog) != _getpid()) continue;
               if (driver::TWindow Button = driver::FindControlWindow(Dialog, ButtonId)) {
                 driver::Click(Button);
                 return;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <random>
 #include <string>
 
 class TTestFolder {
@@ -13,8 +14,9 @@ public:
   TTestFolder() {
     static std::atomic<int> Counter{0};
     const testing::TestInfo* Info = testing::UnitTest::GetInstance()->current_test_info();
+    // The random part keeps two runs of the same test apart.
     std::string Name = std::string("ox-") + Info->test_suite_name() + "-" + Info->name() + "-" +
-                       std::to_string(Counter++);
+                       std::to_string(std::random_device{}()) + "-" + std::to_string(Counter++);
     for (char& C : Name)
       if (C == '/') C = '_';
     FPath = std::filesystem::temp_directory_path() / Name;
