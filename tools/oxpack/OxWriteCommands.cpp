@@ -1,6 +1,6 @@
 #include "OxWriteCommands.h"
 
-#include "OxEntrySpec.h"
+#include "OxEntryArg.h"
 #include "OxErrors.h"
 #include "OxFiles.h"
 #include "OxMethods.h"
@@ -35,11 +35,11 @@ std::vector<TOxPlannedEntry> PlanEntries(const std::vector<std::string>& operand
   std::vector<TOxPlannedEntry> planned;
   std::set<std::string> keys;
   for (size_t i = 1; i < operands.size(); ++i) {
-    TOxEntrySpec spec = ParseEntrySpec(operands[i]);
-    std::string raw = NewEntryName(spec.Name);
+    TOxEntryArg entry = ParseEntryArg(operands[i]);
+    std::string raw = NewEntryName(entry.Name);
     std::string storedAs = StoredForm(raw);
     if (storedAs != raw)
-      context.Warn("entry name '" + spec.Name + "' is stored as '" + ShownName(storedAs) +
+      context.Warn("entry name '" + entry.Name + "' is stored as '" + ShownName(storedAs) +
                    "' (a name keeps at most 21 bytes before its last dot and 3 after)");
     if (!keys.insert(MbUpperCase(storedAs)).second)
       throw EOxFailure("entry name '" + ShownName(storedAs) + "' is given twice (names ignore the case of a-z)");
@@ -49,10 +49,10 @@ std::vector<TOxPlannedEntry> PlanEntries(const std::vector<std::string>& operand
     // Opened here as the writer will open it, so that a file it could not
     // read is reported now, before anything is written.
     std::error_code error;
-    if (!std::filesystem::is_regular_file(PathFromUtf8(spec.Path), error))
-      throw EOxFailure("cannot open " + spec.Path + ": not a file");
-    SizeAsCount(*OpenForReading(spec.Path), spec.Path);
-    planned.push_back({raw, spec.Path});
+    if (!std::filesystem::is_regular_file(PathFromUtf8(entry.Path), error))
+      throw EOxFailure("cannot open " + entry.Path + ": not a file");
+    SizeAsCount(*OpenForReading(entry.Path), entry.Path);
+    planned.push_back({raw, entry.Path});
   }
   return planned;
 }

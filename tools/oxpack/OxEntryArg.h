@@ -5,10 +5,10 @@
 
 #include <string>
 
-struct TOxEntrySpec {
+struct TOxEntryArg {
   std::string Name;  // UTF-8; encoded for the pack by the caller
   std::string Path;  // UTF-8
 };
 
 // Throws EOxUsage for an empty name or path.
-TOxEntrySpec ParseEntrySpec(const std::string& arg);
+TOxEntryArg ParseEntryArg(const std::string& arg);
