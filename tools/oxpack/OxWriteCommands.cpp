@@ -170,19 +170,24 @@ const char* const MethodHelp =
     "written in Shift-JIS, at most 25 bytes, and looked up ignoring the case of a-z;\n"
     "a name keeps at most 21 bytes before its last dot and 3 after it.\n";
 
-}  // namespace
-
-const TOxCommand& CreateCommand() {
+// Options and help shared by create and add.
+const std::string& WriteDetails() {
   static const std::string details = std::string(
                                          "Options:\n"
                                          "  -m, --method METHOD   how entries are stored (default brenvik)\n"
                                          "  --keep-larger         keep compressed entries even when larger\n"
                                          "\n") +
                                      MethodHelp;
+  return details;
+}
+
+}  // namespace
+
+const TOxCommand& CreateCommand() {
   static const TOxCommand command{
       "create",     "PACK [-m METHOD] [--keep-larger] ENTRY...",
       "Make a new pack from files (replaces PACK).",
-      details.c_str(), {{'m', "method", true}, {0, "keep-larger", false}},
+      WriteDetails().c_str(), {{'m', "method", true}, {0, "keep-larger", false}},
       2,            AnyNumber,
       RunCreate,
   };
@@ -190,16 +195,10 @@ const TOxCommand& CreateCommand() {
 }
 
 const TOxCommand& AddCommand() {
-  static const std::string details = std::string(
-                                         "Options:\n"
-                                         "  -m, --method METHOD   how entries are stored (default brenvik)\n"
-                                         "  --keep-larger         keep compressed entries even when larger\n"
-                                         "\n") +
-                                     MethodHelp;
   static const TOxCommand command{
       "add",     "PACK [-m METHOD] [--keep-larger] ENTRY...",
       "Add files to an existing pack.",
-      details.c_str(), {{'m', "method", true}, {0, "keep-larger", false}},
+      WriteDetails().c_str(), {{'m', "method", true}, {0, "keep-larger", false}},
       2,         AnyNumber,
       RunAdd,
   };
