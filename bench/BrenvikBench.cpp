@@ -18,29 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "BenchBuffers.h"
+
 namespace {
-
-using TBytes = std::vector<unsigned char>;
-using TClock = std::chrono::steady_clock;
-
-struct TSource {
-  const TBytes* Data;
-  size_t Pos = 0;
-  bool Read(unsigned char* Buffer, int Count) {
-    if (Pos + Count > Data->size()) return false;
-    std::memcpy(Buffer, Data->data() + Pos, Count);
-    Pos += Count;
-    return true;
-  }
-};
-
-struct TSink {
-  TBytes Data;
-  bool Write(unsigned char* Buffer, int Count) {
-    Data.insert(Data.end(), Buffer, Buffer + Count);
-    return true;
-  }
-};
 
 // Runs Work until at least a quarter second has passed; seconds per run.
 template <class F>
@@ -61,27 +41,29 @@ double MBps(size_t Bytes, double Seconds) { return Bytes / Seconds / 1e6; }
 template <class TEncoder>
 void Measure(const char* Name, const TBytes& Input) {
   const int Size = static_cast<int>(Input.size());
-  TSink Compressed;
+  TBytes Compressed;
+  TSink CompressedSink{&Compressed};
   const double EncodeTime = Time([&] {
     TEncoder Encoder;
     TSource Source{&Input};
-    Compressed.Data.clear();
+    Compressed.clear();
     if (!Encoder.Encode(Size, 2 * Size, TCodecIOCallBack::Bind<&TSource::Read>(Source),
-                        TCodecIOCallBack::Bind<&TSink::Write>(Compressed), {}))
+                        TCodecIOCallBack::Bind<&TSink::Write>(CompressedSink), {}))
       std::fprintf(stderr, "encode failed\n");
   });
-  TSink Output;
+  TBytes Output;
+  TSink OutputSink{&Output};
   const double DecodeTime = Time([&] {
     TBrenvikDecode Decoder;
-    TSource Source{&Compressed.Data};
-    Output.Data.clear();
-    if (!Decoder.Decode(static_cast<int>(Compressed.Data.size()), Size, TCodecIOCallBack::Bind<&TSource::Read>(Source),
-                        TCodecIOCallBack::Bind<&TSink::Write>(Output), {}))
+    TSource Source{&Compressed};
+    Output.clear();
+    if (!Decoder.Decode(static_cast<int>(Compressed.size()), Size, TCodecIOCallBack::Bind<&TSource::Read>(Source),
+                        TCodecIOCallBack::Bind<&TSink::Write>(OutputSink), {}))
       std::fprintf(stderr, "decode failed\n");
   });
-  if (Output.Data != Input) std::fprintf(stderr, "%s: round trip differs\n", Name);
-  std::printf("  %-6s %9zu  %6.3f  %7.2f  %7.2f\n", Name, Compressed.Data.size(),
-              double(Compressed.Data.size()) / Input.size(), MBps(Input.size(), EncodeTime),
+  if (Output != Input) std::fprintf(stderr, "%s: round trip differs\n", Name);
+  std::printf("  %-6s %9zu  %6.3f  %7.2f  %7.2f\n", Name, Compressed.size(),
+              double(Compressed.size()) / Input.size(), MBps(Input.size(), EncodeTime),
               MBps(Input.size(), DecodeTime));
 }
 

@@ -19,30 +19,9 @@
 
 #include "Oxquorrel.h"
 
+#include "BenchBuffers.h"
+
 namespace {
-
-using TBytes = std::vector<unsigned char>;
-using TClock = std::chrono::steady_clock;
-
-// The callers' callbacks move memory chunks; these do the same over a buffer.
-struct TSource {
-  const TBytes* Data;
-  size_t Pos = 0;
-  bool Read(unsigned char* Buffer, int Count) {
-    if (Pos + Count > Data->size()) return false;
-    std::memcpy(Buffer, Data->data() + Pos, Count);
-    Pos += Count;
-    return true;
-  }
-};
-
-struct TSink {
-  TBytes* Data;
-  bool Write(unsigned char* Buffer, int Count) {
-    Data->insert(Data->end(), Buffer, Buffer + Count);
-    return true;
-  }
-};
 
 // Best time in seconds of repeated runs, at least 3 runs and about 0.3 s in all.
 template <class F>
