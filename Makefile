@@ -14,8 +14,11 @@ native:
 	cmake --preset native >/dev/null
 	cmake --build --preset native -j $(JOBS)
 
+# The build runs oxpack.exe under Wine for the test fixtures: the prefix is
+# made first, once, rather than by the first of several parallel steps.
 win64:
 	scripts/build-libjpeg-win64
+	scripts/wine-prefix
 	cmake --preset win64 >/dev/null
 	cmake --build --preset win64 -j $(JOBS)
 
@@ -32,7 +35,6 @@ test-asan: asan
 	ctest --preset asan -j $(JOBS)
 
 test-win64: win64
-	scripts/wine-prefix
 	xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset win64 -j $(JOBS)
 
 # The demo's packs are made with the Linux build's oxpack.

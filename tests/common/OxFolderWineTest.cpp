@@ -92,7 +92,7 @@ public:
           for (int Try = 0; Try < 200; ++Try) {
             // Only this program's dialog: other tests share the display.
             for (driver::TWindow Dialog : driver::TopWindows("#32770")) {
-              if (driver::ProcessIdOf(Dialog) != _getpid()) continue;
+              if (driver::ProcessIdOf(Dialog) != static_cast<unsigned long>(_getpid())) continue;
               if (driver::TWindow Button = driver::FindControlWindow(Dialog, ButtonId)) {
                 driver::Click(Button);
                 return;
