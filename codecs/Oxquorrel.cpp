@@ -395,11 +395,13 @@ void TQuorrelDecode::SetBounds() {
 // overlapping match repeats its bytes. Bytes past the expected size are
 // dropped; a match longer than the free buffer (only a foreign or damaged
 // stream has one) is flushed through in pieces. False when the match
-// reaches before the first byte produced.
+// reaches before the first byte produced, or has distance 0 (code 10 with
+// an extra byte of 0), which would copy bytes not written yet: stale buffer
+// contents, possibly from an earlier call.
 bool TQuorrelDecode::CopyMatch(int Length, int Distance) {
   int Left = std::min(Length, FOutputSize - FOutputPos);
   if (Left <= 0) return true;
-  if (Distance > FOutputPos) return false;
+  if (Distance == 0 || Distance > FOutputPos) return false;
   unsigned char* const End = FOutBuffer + DecodeOutSize;
   // The common case, with room for the 8-byte steps to run past the end.
   if (End - FOutPtr >= Left + 8) {

@@ -128,7 +128,8 @@ public:
   // OutputSize bytes to Write. True when all OutputSize bytes were produced;
   // compressed bytes after the token that completes them are ignored.
   // False when busy, when a callback fails, when memory is short, when the
-  // stream ends too early or when a match reaches before the first byte.
+  // stream ends too early or when a match reaches before the first byte or
+  // has distance 0.
   // Never reads or writes outside its buffers, whatever the stream holds.
   // Output delivered before a failure is the caller's to discard.
   bool Decode(int InputSize, int OutputSize, TCodecIOCallBack Read, TCodecIOCallBack Write,

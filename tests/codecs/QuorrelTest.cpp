@@ -472,6 +472,8 @@ std::vector<TDecodeCase> DecodeCases() {
       {"distance one past the bytes produced", BuildStream({{false, A}, {false, A}, {false, A}, M({0x23})}), 6,
        false, {}},
       {"longest distance with little history", BuildStream({{false, A}, M({0x2F, 0xFF})}), 4, false, {}},
+      {"distance 0 through code 10 would copy unwritten bytes", BuildStream({{false, A}, M({0x1A, 0})}), 3, false,
+       {}},
       {"ends inside the flag word", {0, 0}, 1, false, {}},
       {"ends before a length byte", {0, 0, 0, 0x80, 0xE0}, 5, false, {}},
       {"ends before a distance byte", {0, 0, 0, 0x40, 'a', 0x1A}, 5, false, {}},
