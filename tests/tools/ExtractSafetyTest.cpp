@@ -61,6 +61,46 @@ TEST(OxpackExtractSafety, UnsafeNamesAreRefusedAndNothingLeavesTheFolder) {
   EXPECT_NE(named.Err.find("path separator"), std::string::npos) << named.Err;
 }
 
+TEST(OxpackExtractSafety, NamesOfOneFileAreExtractedOnce) {
+  // Each pair is two names to the pack; on Windows, or for the second code of
+  // a character that has two, they are one file name, and the second entry
+  // would replace the first entry's file.
+  const std::vector<TImageEntry> entries = {
+      {"\x82\x81", "txt", "fullwidth a"},  {"\x82\x60", "txt", "fullwidth A"},
+      {"\x83\xBF", "", "alpha"},           {"\x83\x9F", "", "Alpha"},
+      {"\x84\x70", "", "cyrillic a"},      {"\x84\x40", "", "Cyrillic A"},
+      {"\xFA\x40", "", "roman i"},         {"\x87\x54", "", "Roman I"},
+      {"\xFA\x5C", "", "kanji"},           {"\xED\x40", "", "the same kanji"},
+      {"\x81\xE0", "", "nearly equal"},    {"\x87\x90", "", "the same sign"},
+      {"a", "", "a"},                      {"a.", "", "a and a dot"},
+      {"b", "", "b"},                      {"b ", "", "b and a space"},
+  };
+  TTempDir root;
+  WriteFile(root / "p.pak", BuildPackImage(entries));
+  TToolResult result = RunTool({"extract", root / "p.pak", "-C", root / "out"});
+  EXPECT_EQ(result.Exit, 1);
+  const char* const reasons[] = {"an earlier entry has the same name", "an earlier entry has the same name",
+                                 "an earlier entry has the same name", "an earlier entry has the same name",
+                                 "not valid Shift-JIS",                "not valid Shift-JIS",
+                                 "ends with a dot or a space",         "ends with a dot or a space"};
+  for (size_t pair = 0; pair < std::size(reasons); ++pair) {
+    const std::string& first = entries[2 * pair].Stored;
+    EXPECT_EQ(result.Err.find("entry " + std::to_string(2 * pair) + " "), std::string::npos) << first;
+    std::string line = "entry " + std::to_string(2 * pair + 1) + " '";
+    size_t at = result.Err.find(line);
+    ASSERT_NE(at, std::string::npos) << first << "\n" << result.Err;
+    EXPECT_NE(result.Err.substr(at, result.Err.find('\n', at) - at).find(reasons[pair]), std::string::npos)
+        << result.Err;
+  }
+  EXPECT_EQ(ListDir(root / "out").size(), std::size(reasons));
+  for (const auto& name : ListDir(root / "out")) {
+    std::string content = ReadFile(root.Path() / "out" / name);
+    bool isFirst = false;
+    for (size_t pair = 0; pair < std::size(reasons); ++pair) isFirst = isFirst || content == entries[2 * pair].Stored;
+    EXPECT_TRUE(isFirst) << name << " holds " << content;
+  }
+}
+
 TEST(OxpackExtractSafety, ALinkInTheFolderIsReplacedNotFollowed) {
   TTempDir root;
   WriteFile(root / "outside.txt", "keep me");

@@ -149,12 +149,21 @@ TEST(OxpackPackCommands, BadEntriesStopCreateBeforeThePackIsTouched) {
   TTempDir dir;
   WriteFile(dir / "a.txt", "a");
   WriteFile(dir / "old.pak", "the earlier pack");
+  // "aa" and ten of "あ": the cut at 21 bytes splits the last one.
+  std::string cutInsideACharacter = "aa";
+  for (int i = 0; i < 10; ++i) cutInsideACharacter += "\xE3\x81\x82";
+  cutInsideACharacter += ".t";
   const std::vector<std::string> cases[] = {
       {dir / "a.txt", "A.TXT=" + dir / "a.txt"},                    // same name, other case
       {dir / "a.txt", dir / "missing.txt"},                          // no such file
       {"abcdefghijklmnopqrstuvwxyz=" + dir / "a.txt"},               // 26 bytes
       {"../up.txt=" + dir / "a.txt"},                                // not extractable
       {"\xC3\xA9t\xC3\xA9.txt=" + dir / "a.txt"},                    // no Shift-JIS for e-acute
+      // Fullwidth a and A: one file name on Windows.
+      {"\xEF\xBD\x81.txt=" + dir / "a.txt", "\xEF\xBC\xA1.txt=" + dir / "a.txt"},
+      {"trail =" + dir / "a.txt"},                                   // Windows drops the space
+      {"x.ab c=" + dir / "a.txt"},                                   // stored as "x.ab "
+      {cutInsideACharacter + "=" + dir / "a.txt"},
   };
   for (const auto& entries : cases) {
     std::vector<std::string> args = {"create", dir / "old.pak"};
@@ -352,6 +361,10 @@ TEST(OxpackPackCommands, CopyKeepsStoredBytes) {
   TToolResult again = RunTool({"copy", dir / "dest.pak", dir / "src.pak", "data.txt"});
   EXPECT_EQ(again.Exit, 1);
   EXPECT_NE(again.Err.find("already has an entry 'data.txt'"), std::string::npos) << again.Err;
+  // Stored cut, the new name would be a second "data.txt".
+  TToolResult cut = RunTool({"copy", dir / "dest.pak", dir / "src.pak", "data.txt=DATA.txtx"});
+  EXPECT_EQ(cut.Exit, 1);
+  EXPECT_NE(cut.Err.find("already has an entry 'DATA.txt'"), std::string::npos) << cut.Err;
   TToolResult absent = RunTool({"copy", dir / "dest.pak", dir / "src.pak", "nothing.txt"});
   EXPECT_EQ(absent.Exit, 1);
   EXPECT_TRUE(ReadFile(dir / "dest.pak") == dest);

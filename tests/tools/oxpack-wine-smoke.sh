@@ -55,17 +55,25 @@ rm -rf out
 check "extract a Japanese name" ox extract j.pak -C out
 check "Japanese name round trip" cmp -s "out/表.txt" text.txt
 
-# A pack with one entry named "..\x" and no CRCs: header, 16 data bytes, one record.
-{
+# A pack with one entry of the 4-byte name $1 (a printf format) and no CRCs:
+# header, 16 data bytes, one record.
+crafted_pack() {
   printf 'OxPack\x00\x03\x10\x00\x00\x00\x01\x00\x00\x00'
   printf 'payload!\x00\x00\x00\x00\x00\x00\x00\x00'
-  printf '..\\x'; printf '\x00%.0s' $(seq 1 20)            # Name (21 bytes) and Ext (3)
+  printf "$1"; printf '\x00%.0s' $(seq 1 20)                # Name (21 bytes) and Ext (3)
   printf '\x00\x00\x00\x00\x08\x00\x00\x00\x08\x00\x00\x00'  # Offset, Size, DSize
   printf '\x00%.0s' $(seq 1 14)                              # Comp, IsCrc, Crc, Time, pack CRC
-} > crafted.pak
+}
+crafted_pack '..\\x' > crafted.pak
 rm -rf out
 check "a climbing name is refused" exit_is 1 ox extract crafted.pak -C out
 check "nothing written for it" test ! -e x -a ! -e out/x
+# Windows' converter makes "・" of a lead byte with no trail byte, where it
+# could meet another entry's name.
+crafted_pack 'lon\x81' > lone.pak
+rm -rf out
+check "a name that is not Shift-JIS is refused" exit_is 1 ox extract lone.pak -C out
+check "nothing written for it" test -z "$(ls out)"
 
 cp brenvik.pak damaged.pak
 printf '\xff' | dd of=damaged.pak bs=1 seek=40 conv=notrunc 2>/dev/null

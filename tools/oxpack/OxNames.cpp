@@ -7,7 +7,6 @@
 #include "pack/OxFormat.h"
 #include "platform/os/System.h"
 
-#include <algorithm>
 
 bool TryEncodeEntryName(const std::string& utf8, std::string& raw) {
   raw = os::Utf8ToCp932(utf8);
@@ -30,14 +29,76 @@ std::string NewEntryName(const std::string& utf8) {
   if (raw.size() > OxDisplayNameMax)
     throw EOxFailure("entry name '" + utf8 + "' is " + std::to_string(raw.size()) +
                      " bytes in Shift-JIS; the limit is " + std::to_string(OxDisplayNameMax));
+  // A cut can split a double-byte character or leave a dot or a space at the end.
+  std::string stored = StoredEntryName(raw);
+  bool decoded;
+  std::string storedUtf8 = DecodeEntryName(stored, decoded);
+  if (!decoded)
+    throw EOxFailure("entry name '" + utf8 + "' would be stored cut inside a Shift-JIS character");
+  reason = UnsafeNameReason(storedUtf8);
+  if (!reason.empty())
+    throw EOxFailure("entry name '" + utf8 + "' would be stored as '" + Printable(storedUtf8) + "', which " + reason);
   return raw;
+}
+
+std::string StoredEntryName(const std::string& raw) {
+  TOxFileTable3 record;
+  MakeFTName(raw, record);
+  return FTDisplayName(record);
 }
 
 std::string DecodeEntryName(const std::string& raw, bool& decoded) {
   std::string utf8 = os::Cp932ToUtf8(raw);
-  // The converter puts "?" where it found no character.
-  decoded = std::count(utf8.begin(), utf8.end(), '?') == std::count(raw.begin(), raw.end(), '?');
+  decoded = os::Utf8ToCp932(utf8) == raw;
   return utf8;
+}
+
+namespace {
+
+// The upper case of the letters Shift-JIS has in both cases: a-z, Greek,
+// Cyrillic, the small roman numerals and fullwidth a-z.
+char32_t UpperLetter(char32_t c) {
+  if ((c >= U'a' && c <= U'z') || (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) || (c >= 0x430 && c <= 0x44F) ||
+      (c >= 0xFF41 && c <= 0xFF5A))
+    return c - 0x20;
+  if (c == 0x451) return 0x401;  // Cyrillic yo
+  if (c >= 0x2170 && c <= 0x2179) return c - 0x10;
+  return c;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string EntryNameKey(const std::string& raw) {
+  bool decoded;
+  std::string utf8 = DecodeEntryName(raw, decoded);
+  std::string key;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+    for (size_t k = 1; k < length && i + k < utf8.size(); ++k) c = (c << 6) | (utf8[i + k] & 0x3F);
+    AppendUtf8(key, UpperLetter(c));
+    i += length;
+  }
+  return key;
 }
 
 std::string ShownName(const std::string& raw) {

@@ -11,13 +11,23 @@ bool TryEncodeEntryName(const std::string& utf8, std::string& raw);
 std::string EncodeEntryName(const std::string& utf8);
 
 // The name a pack entry would be created under: EncodeEntryName, plus the
-// checks that it fits a table record and is a plain file name, so every pack
-// the tool writes can be extracted again. Throws EOxFailure.
+// checks that it fits a table record and is, as the table will hold it, a
+// plain file name, so every pack the tool writes can be extracted again.
+// Throws EOxFailure.
 std::string NewEntryName(const std::string& utf8);
 
-// The UTF-8 form of raw pack bytes; `decoded` is false when some byte
-// sequence has no Shift-JIS meaning (it then shows as "?").
+// The name as the table will hold it: cut to 21 + 3 bytes by MakeFTName.
+std::string StoredEntryName(const std::string& raw);
+
+// The UTF-8 form of raw pack bytes; `decoded` is false unless the bytes are
+// the one Shift-JIS spelling of that text: a sequence with no meaning, or the
+// second code of a character that has two, would otherwise give a file name
+// that another entry can have too.
 std::string DecodeEntryName(const std::string& raw, bool& decoded);
+
+// Names that Windows takes for one file give the same key: decoded, with the
+// letters Shift-JIS has in both cases upper-cased.
+std::string EntryNameKey(const std::string& raw);
 
 // DecodeEntryName with control bytes escaped, for messages and listings.
 std::string ShownName(const std::string& raw);

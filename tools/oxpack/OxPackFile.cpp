@@ -2,6 +2,7 @@
 
 #include "OxCountStream.h"
 #include "OxErrors.h"
+#include "OxNames.h"
 #include "OxPaths.h"
 
 #include "platform/Exception.h"
@@ -83,6 +84,15 @@ TOxFileTable3 TOxPackFile::Record(int index) {
 }
 
 int TOxPackFile::Find(const std::string& rawName) { return FPack->CheckFileName(rawName); }
+
+int TOxPackFile::FindSameName(const std::string& rawName) {
+  const std::string key = EntryNameKey(rawName);
+  for (int i = 0; i < Count(); ++i) {
+    TOxFileTable3 record = Record(i);
+    if (!record.IsDeleted() && EntryNameKey(FTDisplayName(record)) == key) return i;
+  }
+  return -1;
+}
 
 std::unique_ptr<TMemoryStream> TOxPackFile::Content(const std::string& rawName, std::string& why) {
   int index = Find(rawName);

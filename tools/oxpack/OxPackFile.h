@@ -33,6 +33,9 @@ public:
   TOxFileTable3 Record(int index);
   // The table index of a raw name, or -1.
   int Find(const std::string& rawName);
+  // The first live record whose name Windows takes for the same file name as
+  // `rawName` (EntryNameKey), or -1.
+  int FindSameName(const std::string& rawName);
   TOxPack& Pack() { return *FPack; }
 
   // The decoded content of entry `rawName`, checked against its CRC; null

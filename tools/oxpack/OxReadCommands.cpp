@@ -14,6 +14,7 @@
 #include "platform/Streams.h"
 
 #include <filesystem>
+#include <map>
 #include <vector>
 
 namespace {
@@ -86,28 +87,48 @@ std::vector<int> SelectEntries(TOxPackFile& pack, const std::vector<std::string>
   return selected;
 }
 
-// What is wrong with a live record before its content is looked at; "" when
-// nothing is.
-std::string RecordProblem(TOxPackFile& pack, int index, const TOxFileTable3& record, const TOxPackHeader& header) {
-  if (record.Offset < 0 || record.DSize < 0 || record.Size < 0 ||
-      int64_t(record.Offset) + record.DSize > int64_t(header.DataSize))
-    return "its stored bytes lie outside the data area";
-  std::string raw = RawName(record);
+// Why a record's name cannot be a file name in the extraction folder; "" when
+// it can.
+std::string NameProblem(const std::string& raw) {
   bool decoded;
   std::string name = DecodeEntryName(raw, decoded);
   if (!decoded) return "its name is not valid Shift-JIS";
   std::string reason = UnsafeNameReason(name);
-  if (!reason.empty()) return "its name " + reason;
-  if (pack.Find(raw) != index) return "an earlier entry has the same name";
+  return reason.empty() ? "" : "its name " + reason;
+}
+
+// The key (EntryNameKey) of every live record's name that can be a file name,
+// with the first record that has it.
+using TFirstByName = std::map<std::string, int>;
+TFirstByName FirstByName(TOxPackFile& pack) {
+  TFirstByName first;
+  for (int i = 0; i < pack.Count(); ++i) {
+    TOxFileTable3 record = pack.Record(i);
+    if (!record.IsDeleted() && NameProblem(RawName(record)).empty()) first.emplace(EntryNameKey(RawName(record)), i);
+  }
+  return first;
+}
+
+// What is wrong with a live record before its content is looked at; "" when
+// nothing is.
+std::string RecordProblem(TOxPackFile& pack, int index, const TOxFileTable3& record, const TOxPackHeader& header,
+                          const TFirstByName& firstByName) {
+  if (record.Offset < 0 || record.DSize < 0 || record.Size < 0 ||
+      int64_t(record.Offset) + record.DSize > int64_t(header.DataSize))
+    return "its stored bytes lie outside the data area";
+  std::string raw = RawName(record);
+  std::string problem = NameProblem(raw);
+  if (!problem.empty()) return problem;
+  if (firstByName.at(EntryNameKey(raw)) != index) return "an earlier entry has the same name";
   if (!pack.Pack().VerifyFileCrc(index)) return "CRC mismatch";
   return "";
 }
 
 // Writes one entry into `dir`; returns the problem, or "" when it is written.
-std::string ExtractEntry(TOxPackFile& pack, int index, const TOxPackHeader& header, const std::string& dir,
-                         TOxContext& context) {
+std::string ExtractEntry(TOxPackFile& pack, int index, const TOxPackHeader& header, const TFirstByName& firstByName,
+                         const std::string& dir, TOxContext& context) {
   TOxFileTable3 record = pack.Record(index);
-  std::string problem = RecordProblem(pack, index, record, header);
+  std::string problem = RecordProblem(pack, index, record, header, firstByName);
   if (!problem.empty()) return problem + "; not extracted";
   std::string raw = RawName(record);
   bool decoded;
@@ -140,8 +161,9 @@ void RunExtract(const TOxParsedArgs& args, TOxContext& context) {
   int problems = 0;
   std::vector<int> selected =
       SelectEntries(pack, std::vector<std::string>(args.Operands.begin() + 1, args.Operands.end()), problems, context);
+  const TFirstByName firstByName = FirstByName(pack);
   for (int index : selected) {
-    std::string problem = ExtractEntry(pack, index, header, dir, context);
+    std::string problem = ExtractEntry(pack, index, header, firstByName, dir, context);
     if (problem.empty()) continue;
     ++problems;
     context.Progress.Clear();
@@ -184,10 +206,11 @@ void RunVerify(const TOxParsedArgs& args, TOxContext& context) {
   std::string layoutProblem = LegacyLayoutProblem(packName, header);
   if (!layoutProblem.empty()) report(layoutProblem);
   int count = pack.Count();
+  const TFirstByName firstByName = FirstByName(pack);
   for (int i = 0; i < count; ++i) {
     TOxFileTable3 record = pack.Record(i);
     if (record.IsDeleted()) continue;
-    std::string problem = RecordProblem(pack, i, record, header);
+    std::string problem = RecordProblem(pack, i, record, header, firstByName);
     if (!problem.empty()) {
       report(EntryLabel(i, record) + ": " + problem);
       continue;

@@ -29,5 +29,7 @@ std::string UnsafeNameReason(std::string_view name) {
   }
   if (name == "." || name == "..") return "is a folder reference";
   if (IsDeviceName(name)) return "is a device name";
+  // Windows drops them, so the file would get another entry's name.
+  if (name.back() == '.' || name.back() == ' ') return "ends with a dot or a space";
   return "";
 }

@@ -16,13 +16,6 @@
 
 namespace {
 
-// The name as the table will hold it: cut to 21 + 3 bytes by MakeFTName.
-std::string StoredForm(const std::string& raw) {
-  TOxFileTable3 record;
-  MakeFTName(raw, record);
-  return FTDisplayName(record);
-}
-
 struct TOxPlannedEntry {
   std::string RawName;
   std::string Path;
@@ -37,15 +30,15 @@ std::vector<TOxPlannedEntry> PlanEntries(const std::vector<std::string>& operand
   for (size_t i = 1; i < operands.size(); ++i) {
     TOxEntryArg entry = ParseEntryArg(operands[i]);
     std::string raw = NewEntryName(entry.Name);
-    std::string storedAs = StoredForm(raw);
+    std::string storedAs = StoredEntryName(raw);
     if (storedAs != raw)
       context.Warn("entry name '" + entry.Name + "' is stored as '" + ShownName(storedAs) +
                    "' (a name keeps at most 21 bytes before its last dot and 3 after)");
-    if (!keys.insert(MbUpperCase(storedAs)).second)
-      throw EOxFailure("entry name '" + ShownName(storedAs) + "' is given twice (names ignore the case of a-z)");
-    if (existing && existing->Find(storedAs) >= 0)
+    if (!keys.insert(EntryNameKey(storedAs)).second)
+      throw EOxFailure("entry name '" + ShownName(storedAs) + "' is given twice (names ignore the case of letters)");
+    if (existing && existing->FindSameName(storedAs) >= 0)
       throw EOxFailure(existing->Shown() + " already has an entry '" + ShownName(storedAs) +
-                       "' (names ignore the case of a-z)");
+                       "' (names ignore the case of letters)");
     // Opened here as the writer will open it, so that a file it could not
     // read is reported now, before anything is written.
     std::error_code error;
@@ -151,7 +144,8 @@ void RunCopy(const TOxParsedArgs& args, TOxContext& context) {
       // The copy gets a CRC of its own, which would hide damage for good.
       if (!source.Pack().VerifyFileCrc(index))
         throw EOxFailure("entry '" + Printable(from) + "' of " + srcName + " is damaged (CRC mismatch); not copied");
-      if (dest.Find(rawTo) >= 0) throw EOxFailure(destName + " already has an entry '" + Printable(to) + "'");
+      if (dest.FindSameName(StoredEntryName(rawTo)) >= 0)
+        throw EOxFailure(destName + " already has an entry '" + ShownName(StoredEntryName(rawTo)) + "'");
       context.Progress.Start("copy " + Printable(to));
       if (!dest.Pack().AddPack(rawTo, &source.Pack(), rawFrom))
         throw EOxFailure("cannot copy '" + Printable(from) + "' from " + srcName);
