@@ -114,6 +114,7 @@ void MakeFTName(std::string_view EntryName, TOxFileTable3& Record) {
 }
 
 std::string FTDisplayName(const TOxFileTable3& Record) {
+  if (Record.IsDeleted()) return "";
   std::string s(FieldText(Record.Name, OxNameSize));
   if (Record.Ext[0] != '\0') {
     s += '.';

@@ -152,7 +152,6 @@ bool TOxPack::LoadMain() {
     ShowCrcError();
     return false;
   }
-  FDiskRecordSize = recordSize;
   FHeader.Version = OxVersionRewrite;
   FModified = false;
   return true;

@@ -143,6 +143,12 @@ TEST(PackFormat, DeletedRecordShowsEmpty) {
   std::memset(r.Ext, 0, sizeof r.Ext);
   EXPECT_TRUE(r.IsDeleted());
   EXPECT_EQ(FTDisplayName(r), "");
+
+  // The first Name byte decides; an Ext left in a crafted record stays unseen.
+  MakeFTName("gone.txt", r);
+  r.Name[0] = 0;
+  EXPECT_TRUE(r.IsDeleted());
+  EXPECT_EQ(FTDisplayName(r), "");
 }
 
 TEST(PackFormat, UpperCasingLeavesDoubleByteCharactersAlone) {
