@@ -29,6 +29,8 @@ TEST(OxpackExtractSafety, UnsafeNamesAreRefusedAndNothingLeavesTheFolder) {
       {"\x1b[2Jclear", "", "control byte"},
       {"CON", "", "device"},
       {"nul", "txt", "device"},
+      {"what?", "", "does not allow"},
+      {"pipe|", "txt", "does not allow"},
       {"\x81", "txt", "not valid Shift-JIS"},  // a lead byte with no trail
   };
   std::vector<TImageEntry> entries;

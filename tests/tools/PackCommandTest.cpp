@@ -162,6 +162,7 @@ TEST(OxpackPackCommands, BadEntriesStopCreateBeforeThePackIsTouched) {
       // Fullwidth a and A: one file name on Windows.
       {"\xEF\xBD\x81.txt=" + dir / "a.txt", "\xEF\xBC\xA1.txt=" + dir / "a.txt"},
       {"trail =" + dir / "a.txt"},                                   // Windows drops the space
+      {"why?.txt=" + dir / "a.txt"},                                 // no such file name on Windows
       {"x.ab c=" + dir / "a.txt"},                                   // stored as "x.ab "
       {cutInsideACharacter + "=" + dir / "a.txt"},
   };

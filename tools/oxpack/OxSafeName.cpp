@@ -26,6 +26,8 @@ std::string UnsafeNameReason(std::string_view name) {
     if (c == '/' || c == '\\') return "contains a path separator";
     // A drive prefix ("C:x") or, anywhere else, an alternate data stream.
     if (c == ':') return "contains a drive or stream separator ':'";
+    if (std::string_view("*?\"<>|").find(char(c)) != std::string_view::npos)
+      return "contains a character Windows does not allow in file names";
   }
   if (name == "." || name == "..") return "is a folder reference";
   if (IsDeviceName(name)) return "is a device name";
