@@ -110,6 +110,7 @@ int64_t TOxPack::TableEnd() const { return OxHeaderSize + int64_t(FHeader.DataSi
 
 bool TOxPack::LoadMain() {
   FTable.clear();
+  FNameIndexValid = false;
   uint8_t head[OxHeaderSize];
   try {
     FStream->Seek(0, soFromBeginning);
@@ -149,6 +150,7 @@ bool TOxPack::LoadMain() {
   FDiskRecordSize = recordSize;
   if (recordSize == OxTable3Size && CrcMode == cmPackAll && !VerifyPackCrc()) {
     FTable.clear();
+    FNameIndexValid = false;
     ShowCrcError();
     return false;
   }
@@ -199,6 +201,7 @@ bool TOxPack::EndPack() {
   bool ok = true;
   if (FModified) ok = FinishPack();
   FTable.clear();
+  FNameIndexValid = false;
   if (!FExternalStream) delete FStream;
   FStream = nullptr;
   FPackName.clear();
@@ -308,12 +311,14 @@ bool TOxPack::VerifyFileCrc(int Index) {
 
 int TOxPack::CheckFileName(const std::string& Name) const {
   if (!Opened() || Name.size() > size_t(OxDisplayNameMax)) return -1;
-  const std::string query = MbUpperCase(Name);
-  for (size_t i = 0; i < FTable.size(); ++i) {
-    if (FTable[i].IsDeleted()) continue;
-    if (MbUpperCase(FTDisplayName(FTable[i])) == query) return int(i);
+  if (!FNameIndexValid) {
+    FNameIndex.clear();
+    for (size_t i = 0; i < FTable.size(); ++i)
+      if (!FTable[i].IsDeleted()) FNameIndex.emplace(MbUpperCase(FTDisplayName(FTable[i])), int(i));
+    FNameIndexValid = true;
   }
-  return -1;
+  const auto found = FNameIndex.find(MbUpperCase(Name));
+  return found == FNameIndex.end() ? -1 : found->second;
 }
 
 // ---------------------------------------------------------------------------
@@ -634,6 +639,7 @@ bool TOxPack::NewPack(const std::string& Name) {
   }
   FStream = stream;
   FTable.clear();
+  FNameIndexValid = false;
   FDiskRecordSize = OxTable3Size;
   FModified = true;
   FPackName = Name;
@@ -653,6 +659,8 @@ bool TOxPack::WritePadding(int DSize, int& Padded) {
 
 void TOxPack::AppendRecord(const TOxFileTable3& Record, int Padded) {
   FTable.push_back(Record);
+  // An earlier record of the same name keeps its place in the index.
+  if (FNameIndexValid && !Record.IsDeleted()) FNameIndex.emplace(MbUpperCase(FTDisplayName(Record)), int(FTable.size() - 1));
   FHeader.DataSize += Padded;
   FHeader.FileNum += 1;
   FModified = true;
@@ -771,6 +779,7 @@ bool TOxPack::DelFile(const std::string& Name) {
   TOxFileTable3& r = FTable[size_t(index)];
   std::memset(r.Name, 0, sizeof r.Name);
   std::memset(r.Ext, 0, sizeof r.Ext);
+  FNameIndexValid = false;  // a later record of the same name may now be the first
   FModified = true;
   return true;
 }

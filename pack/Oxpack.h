@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pack/OxCrc.h"
@@ -301,6 +302,10 @@ private:
   bool FExternalStream = false;  // FStream is the caller's
   TOxPackHeader FHeader;
   std::vector<TOxFileTable3> FTable;
+  // Upper-cased display name -> first live record of that name, so a lookup
+  // does not walk the whole table; rebuilt when records change.
+  mutable std::unordered_map<std::string, int> FNameIndex;
+  mutable bool FNameIndexValid = false;
   bool FModified = false;
   int FDiskRecordSize = OxTable3Size;  // record size of the table on disk
   TCrcCheck FCrc;

@@ -285,6 +285,24 @@ TEST_F(PackReader, LookupByName) {
   }
 }
 
+// A crafted pack may hold one name twice: the first live record answers, and
+// the next one once the first is deleted.
+TEST_F(PackReader, FirstOfTwoEqualNamesIsFound) {
+  WriteFile("C:\\p.pak", BuildPack(0x0300, {{"", "", ToBytes("0")},  // deleted
+                                            {"Twin", "txt", ToBytes("1")},
+                                            {"other", "", ToBytes("2")},
+                                            {"TWIN", "TXT", ToBytes("3")}}));
+  TOxPack pack;
+  pack.SetReadOnly(false);
+  ASSERT_TRUE(pack.LoadPack("C:\\p.pak"));
+  EXPECT_EQ(pack.CheckFileName("twin.txt"), 1);
+  ASSERT_TRUE(pack.DelFile("Twin.txt"));
+  EXPECT_EQ(pack.CheckFileName("twin.txt"), 3);
+  ASSERT_TRUE(pack.DelFile("Twin.txt"));
+  EXPECT_EQ(pack.CheckFileName("twin.txt"), -1);
+  EXPECT_EQ(pack.CheckFileName("OTHER"), 2);
+}
+
 TEST_F(PackReader, OpeningFromCallerStream) {
   TMemoryStream stream;
   const Bytes bytes = TwoEntries(0x0300);
