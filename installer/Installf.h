@@ -182,7 +182,8 @@ private:
   // folder; raises the stop of the run when the user cancels.
   void AskForDisk(int Disk, const std::string& Prompt);
   // Writes entry Name of Pack to Dest; raises a text naming Dest when the
-  // file cannot be created, written or decoded.
+  // entry fails its CRC (nothing is written then) or the file cannot be
+  // created, written or decoded.
   void WritePackFile(TOxPack& Pack, const std::string& Dest, const std::string& Name);
 
   bool FSessionEnding = false;

@@ -143,6 +143,10 @@ void TInstallForm::AskForDisk(int Disk, const std::string& Prompt) {
 }
 
 void TInstallForm::WritePackFile(TOxPack& Pack, const std::string& Dest, const std::string& Name) {
+  // The packs are read without the library's own CRC checks (and their
+  // message boxes); a damaged stored entry would otherwise be installed as
+  // if it were sound.
+  if (!Pack.VerifyFileCrc(Pack.CheckFileName(Name))) RaiseError("ファイル「" + Dest + "」のデータが壊れています。");
   bool Written = false;
   try {
     Written = Pack.GetFile(Dest, Name);

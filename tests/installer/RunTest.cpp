@@ -313,7 +313,7 @@ TEST_F(RunTest, OverallBarFollowsTotalSize) {
   }
 }
 
-TEST_F(RunTest, AFileThatCannotBeWrittenOrDecodedEndsTheRunNamingIt) {
+TEST_F(RunTest, AFileThatIsDamagedOrCannotBeWrittenOrDecodedEndsTheRunNamingIt) {
   const auto Files = SampleFiles();
   // A folder where the file should go: it cannot be created.
   UseFiles(Files);
@@ -324,21 +324,50 @@ TEST_F(RunTest, AFileThatCannotBeWrittenOrDecodedEndsTheRunNamingIt) {
   EXPECT_FALSE(LocalMachine(UninstallKey, "UninstallString"));
   TearDown();
 
-  // A damaged entry: its stored bytes no longer decode.
+  // A damaged table: the entry's stored bytes, sound by their CRC, no
+  // longer decode to the size its record gives.
   SetUp();
   UseFiles(Files);
   std::string Pack = DataPack(Files);
   TOxPack Reader;
   WriteSimFile("C:\\Setup\\Probe.pak", Pack);
   ASSERT_TRUE(Reader.LoadPack("C:\\Setup\\Probe.pak"));
-  TOxFileTable3 Record{};
-  ASSERT_TRUE(Reader.GetRecord(Reader.CheckFileName("Readme.txt"), Record));
+  const int Index = Reader.CheckFileName("Readme.txt");
+  const int Count = Reader.GetFileNum();
   Reader.EndPack();
-  for (int I = 0; I < Record.DSize; ++I) Pack[size_t(OxHeaderSize + Record.Offset + I)] ^= 0x5A;
+  const size_t SizeField = Pack.size() - 2 - size_t(48 * (Count - Index)) + 28;
+  Pack[SizeField] ^= 0x01;
   WriteSimFile("C:\\Setup\\Setup.exe", Pack);
   Run();
   EXPECT_EQ(Page(), "エラー：ファイル「C:\\Demo\\Readme.txt」を展開できません。" + FinishHint);
   EXPECT_EQ(Read("C:\\Demo\\Demo.exe"), Files[0].Content);
+  TearDown();
+
+  // A stored entry with one byte altered reads without complaint: only its
+  // CRC tells, and nothing of it is written.
+  SetUp();
+  UseFiles(Files);
+  CreateSimFolder("C:\\PackBuild");
+  TOxPack Writer;
+  Writer.SetReadOnly(false);
+  ASSERT_TRUE(Writer.NewPack("C:\\PackBuild\\Stored.pak"));
+  for (const TProductFile& File : Files) {
+    WriteSimFile("C:\\PackBuild\\" + File.Name, File.Content);
+    ASSERT_TRUE(Writer.AddFile(File.Name, "C:\\PackBuild\\" + File.Name, ckNon, false));
+  }
+  ASSERT_TRUE(Writer.EndPack());
+  Pack = Read("C:\\PackBuild\\Stored.pak");
+  ASSERT_TRUE(Reader.LoadPack("C:\\PackBuild\\Stored.pak"));
+  TOxFileTable3 Record{};
+  ASSERT_TRUE(Reader.GetRecord(Reader.CheckFileName("Readme.txt"), Record));
+  Reader.EndPack();
+  Pack[size_t(OxHeaderSize + Record.Offset + 100)] ^= 0x01;
+  WriteSimFile("C:\\Setup\\Setup.exe", Pack);
+  Run();
+  EXPECT_EQ(Page(), "エラー：ファイル「C:\\Demo\\Readme.txt」のデータが壊れています。" + FinishHint);
+  EXPECT_FALSE(Exists("C:\\Demo\\Readme.txt"));
+  EXPECT_EQ(Read("C:\\Demo\\Demo.exe"), Files[0].Content);
+  EXPECT_FALSE(LocalMachine(UninstallKey, "UninstallString"));
 }
 
 TEST_F(RunTest, ProgramToRunIsStartedOrOpenedByItsExtension) {
