@@ -5,6 +5,7 @@
 #include "OxText.h"
 
 #include "pack/OxFormat.h"
+#include "platform/Encoding.h"
 #include "platform/os/System.h"
 
 
@@ -66,39 +67,14 @@ char32_t UpperLetter(char32_t c) {
   return c;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
 }  // namespace
 
 std::string EntryNameKey(const std::string& raw) {
   bool decoded;
-  std::string utf8 = DecodeEntryName(raw, decoded);
-  std::string key;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
-    for (size_t k = 1; k < length && i + k < utf8.size(); ++k) c = (c << 6) | (utf8[i + k] & 0x3F);
-    AppendUtf8(key, UpperLetter(c));
-    i += length;
-  }
-  return key;
+  // The letters that fold all lie in the basic plane, so surrogates pass as they are.
+  std::u16string key = Utf8ToUtf16(DecodeEntryName(raw, decoded));
+  for (char16_t& c : key) c = char16_t(UpperLetter(c));
+  return Utf16ToUtf8(key);
 }
 
 std::string ShownName(const std::string& raw) {
