@@ -71,6 +71,9 @@ TInstData::~TInstData() {
 }
 
 bool TInstData::LoadScript() {
+  // The main pack is read without the library's CRC checks: a damaged
+  // script stored plain would otherwise be taken for the publisher's.
+  if (!MainPack->VerifyFileCrc(MainPack->CheckFileName("Setup.dat"))) return false;
   TStream* Script = MainPack->OxMakeStream("Setup.dat");
   if (!Script) return false;
   TStringList* Lines = new TStringList;

@@ -42,8 +42,9 @@ public:
   TInstData& operator=(const TInstData&) = delete;
 
   // Reads "Setup.dat" from the main pack into the header fields and Records.
-  // False when the entry is missing, has fewer than 42 lines or line 1 is no
-  // integer; fields read before the failure keep their values.
+  // False when the entry is missing or fails its CRC, has fewer than 42
+  // lines or line 1 is no integer; fields read before the failure keep
+  // their values.
   bool LoadScript();
   // When the product is registered as installed and its "UninstallString"
   // names an existing file, opens that file and returns true.

@@ -7,6 +7,7 @@
 #include "InstallerFixture.h"
 #include "pack/Oxpack.h"
 #include "platform/Registry.h"
+#include "platform/Streams.h"
 #include "platform/StringList.h"
 #include "platform/sim/Sim.h"
 #include "platform/sim/SimProcess.h"
@@ -127,6 +128,29 @@ TEST_F(LoadScriptTest, OtherNumbersThatAreNoNumbersTakeTheirDefaults) {
   EXPECT_EQ(Data->RegRoot, 0);
   EXPECT_EQ(Data->RegValues[0].Mode, 0);
   EXPECT_FALSE(Data->RunConfirm);
+}
+
+TEST_F(LoadScriptTest, AScriptThatFailsItsCrcDoesNotLoad) {
+  // Stored plain, a damaged byte would otherwise go unnoticed into a path.
+  CreateSimFolder("C:\\PackBuild");
+  std::vector<std::string> Lines = SampleHeader();
+  Lines.push_back("F:App.exe=<INSTALLDIR>App.exe:1000");
+  WriteSimFile("C:\\PackBuild\\Setup.dat", JoinLines(Lines));
+  TOxPack Writer;
+  Writer.SetReadOnly(false);
+  ASSERT_TRUE(Writer.NewPack("C:\\PackBuild\\Main.pak"));
+  ASSERT_TRUE(Writer.AddFile("Setup.dat", "C:\\PackBuild\\Setup.dat", ckNon, false));
+  ASSERT_TRUE(Writer.EndPack());
+  TFileStream File("C:\\PackBuild\\Main.pak", fmOpenRead);
+  std::vector<uint8_t> Pack(size_t(File.Size()));
+  File.ReadBuffer(Pack.data(), int64_t(Pack.size()));
+  const std::string Script = JoinLines(Lines);
+  Pack[OxHeaderSize + Script.find("App.exe:")] ^= 0x01;  // "@pp.exe"
+  sim::SetDataResource("PACKDATA", Pack);
+  TInstData Data;
+  EXPECT_TRUE(Data.MainPack->Opened());
+  EXPECT_FALSE(Data.LoadScript());
+  EXPECT_FALSE(Data.Loaded);
 }
 
 TEST_F(LoadScriptTest, APackWithoutTheScriptDoesNotLoad) {
