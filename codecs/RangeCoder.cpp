@@ -178,21 +178,14 @@ int TQSModel::GetSymbol(int target) const {
 
 // ---- TRangeEncode ----
 
-TRangeEncode::~TRangeEncode() {
-  if (FReady) ReleaseBuffer();
-}
+TRangeEncode::~TRangeEncode() = default;
 
+// The model's tables are the coder's only buffers: it is ready when they are.
 bool TRangeEncode::CreateBuffer() {
-  if (FReady) return true;
-  FReady = FModel.Init(SymbolCount, TotalBits, IntervalLimit, InitialFrequencies, true);
-  if (!FReady) ReleaseBuffer();
-  return FReady;
+  return FModel.Ready() || FModel.Init(SymbolCount, TotalBits, IntervalLimit, InitialFrequencies, true);
 }
 
-void TRangeEncode::ReleaseBuffer() {
-  FModel.Release();
-  FReady = false;
-}
+void TRangeEncode::ReleaseBuffer() { FModel.Release(); }
 
 bool TRangeEncode::ResetModel() {
   ReleaseBuffer();
@@ -275,7 +268,7 @@ bool TRangeEncode::Encode(const unsigned char* source, unsigned char* destinatio
     FOutSize = 0;
     return true;
   }
-  if (!FReady || FBusy) return false;
+  if (!FModel.Ready() || FBusy) return false;
   FBusy = true;
   FSource = source;
   FDestination = destination;
@@ -298,8 +291,6 @@ bool TRangeEncode::Encode(const unsigned char* source, unsigned char* destinatio
     EncodeFreq(symbolFreq, lowFreq, TotalBits);
     FinishEncode();
   } catch (...) {
-    // A model that dropped its tables cannot serve another call.
-    if (!FModel.Ready()) FReady = false;
     FOutSize = 0;
     FBusy = false;
     return false;
@@ -311,21 +302,14 @@ bool TRangeEncode::Encode(const unsigned char* source, unsigned char* destinatio
 
 // ---- TRangeDecode ----
 
-TRangeDecode::~TRangeDecode() {
-  if (FReady) ReleaseBuffer();
-}
+TRangeDecode::~TRangeDecode() = default;
 
+// The model's tables are the coder's only buffers: it is ready when they are.
 bool TRangeDecode::CreateBuffer() {
-  if (FReady) return true;
-  FReady = FModel.Init(SymbolCount, TotalBits, IntervalLimit, InitialFrequencies, false);
-  if (!FReady) ReleaseBuffer();
-  return FReady;
+  return FModel.Ready() || FModel.Init(SymbolCount, TotalBits, IntervalLimit, InitialFrequencies, false);
 }
 
-void TRangeDecode::ReleaseBuffer() {
-  FModel.Release();
-  FReady = false;
-}
+void TRangeDecode::ReleaseBuffer() { FModel.Release(); }
 
 bool TRangeDecode::ResetModel() {
   ReleaseBuffer();
@@ -377,7 +361,7 @@ bool TRangeDecode::Decode(const unsigned char* source, unsigned char* destinatio
     FOutSize = 0;
     return true;
   }
-  if (!FReady || FBusy) return false;
+  if (!FModel.Ready() || FBusy) return false;
   // Two bytes start the registers; a shorter payload cannot be decoded.
   if (sourceLength < 2) {
     FOutSize = 0;
@@ -409,7 +393,6 @@ bool TRangeDecode::Decode(const unsigned char* source, unsigned char* destinatio
       FModel.Update(s);
     }
   } catch (...) {
-    if (!FModel.Ready()) FReady = false;
     FOutSize = 0;
     FBusy = false;
     return false;

@@ -89,7 +89,6 @@ private:
   void OutputByte(unsigned char value);
   void OutputPending(unsigned char value);
 
-  bool FReady = false;
   bool FBusy = false;
   int FOutSize = 0;
   bool FOverflow = false;
@@ -136,7 +135,6 @@ private:
   void DecodeFreq(uint32_t symbolFreq, uint32_t lowFreq, uint32_t total);
   unsigned char InputByte();
 
-  bool FReady = false;
   bool FBusy = false;
   int FOutSize = 0;
   bool FEnd = false;
