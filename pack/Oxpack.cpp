@@ -538,30 +538,27 @@ void TOxPack::NotCoding(void* Buffer, int Count) {
   for (int i = 0; i < Count; ++i) p[i] = uint8_t(~p[i]);
 }
 
-bool TOxPack::FileCopy(TStream* Out, TStream* In, int Count, bool Complement, uint16_t& Crc) {
+bool TOxPack::CopyInChunks(TStream* Out, int Count, bool Complement, uint16_t& Crc,
+                          const std::function<bool(uint8_t*, int)>& ReadChunk) {
   DoProgress(0);
   std::vector<uint8_t> buffer(CopyChunk);
   uint16_t crc = CrcStart;
   bool ok = true;
-  int copied = 0;
-  while (Count - copied >= CopyChunk) {
-    ok = StreamRead(In, buffer.data(), CopyChunk) && ok;
-    copied += CopyChunk;
+  for (int copied = 0; copied < Count;) {
+    const int n = std::min(CopyChunk, Count - copied);
+    ok = ReadChunk(buffer.data(), n) && ok;
+    copied += n;
     DoProgress(Percent(copied, Count));
-    if (Complement) NotCoding(buffer.data(), CopyChunk);
-    ok = StreamWrite(Out, buffer.data(), CopyChunk) && ok;
-    crc = FCrc.UpDateCrc(crc, buffer.data(), CopyChunk);
-  }
-  if (copied < Count) {
-    const int n = Count - copied;
-    ok = StreamRead(In, buffer.data(), n) && ok;
-    DoProgress(100);
     if (Complement) NotCoding(buffer.data(), n);
     ok = StreamWrite(Out, buffer.data(), n) && ok;
     crc = FCrc.UpDateCrc(crc, buffer.data(), n);
   }
   Crc = crc;
   return ok;
+}
+
+bool TOxPack::FileCopy(TStream* Out, TStream* In, int Count, bool Complement, uint16_t& Crc) {
+  return CopyInChunks(Out, Count, Complement, Crc, [&](uint8_t* Buffer, int N) { return StreamRead(In, Buffer, N); });
 }
 
 bool TOxPack::FileDecode(TStream* Out, TStream* In, int Size, int DSize, int Codec) {
@@ -595,27 +592,8 @@ int TOxPack::FileEncode(TStream* Out, TStream* In, int Size, int Codec) {
 }
 
 bool TOxPack::PackCopy(TStream* Out, TOxPack* Src, OxFILE* File, int Count, uint16_t& Crc) {
-  DoProgress(0);
-  std::vector<uint8_t> buffer(CopyChunk);
-  uint16_t crc = CrcStart;
-  bool ok = true;
-  int copied = 0;
-  while (Count - copied >= CopyChunk) {
-    ok = Src->Oxfread(buffer.data(), CopyChunk, 1, File) == 1 && ok;
-    copied += CopyChunk;
-    DoProgress(Percent(copied, Count));
-    ok = StreamWrite(Out, buffer.data(), CopyChunk) && ok;
-    crc = FCrc.UpDateCrc(crc, buffer.data(), CopyChunk);
-  }
-  if (copied < Count) {
-    const int n = Count - copied;
-    ok = Src->Oxfread(buffer.data(), unsigned(n), 1, File) == 1 && ok;
-    DoProgress(100);
-    ok = StreamWrite(Out, buffer.data(), n) && ok;
-    crc = FCrc.UpDateCrc(crc, buffer.data(), n);
-  }
-  Crc = crc;
-  return ok;
+  return CopyInChunks(Out, Count, false, Crc,
+                      [&](uint8_t* Buffer, int N) { return Src->Oxfread(Buffer, unsigned(N), 1, File) == 1; });
 }
 
 // ---------------------------------------------------------------------------

@@ -280,6 +280,9 @@ private:
   // when a read or write fell short.
   bool FileCopy(TStream* Out, TStream* In, int Count, bool Complement, uint16_t& Crc);
   bool PackCopy(TStream* Out, TOxPack* Src, OxFILE* File, int Count, uint16_t& Crc);
+  // The loop behind both: ReadChunk fills the buffer with the next N bytes.
+  bool CopyInChunks(TStream* Out, int Count, bool Complement, uint16_t& Crc,
+                    const std::function<bool(uint8_t*, int)>& ReadChunk);
   // Zero bytes from DSize up to the next multiple of 16; the padded size.
   bool WritePadding(int DSize, int& Padded);
   // Appends Record at 16 + DataSize with Padded bytes of data.
