@@ -30,8 +30,7 @@ std::unique_ptr<TFileStream> OpenForAdd(const std::string& Path, uint16_t Mode) 
 
 // The temporary file of one AddFile, removed on every way out. Declared
 // before the streams on it, so they are closed before it goes.
-class TTempFile {
- public:
+struct TTempFile {
   TTempFile() = default;
   TTempFile(const TTempFile&) = delete;
   TTempFile& operator=(const TTempFile&) = delete;
