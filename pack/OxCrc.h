@@ -14,7 +14,7 @@ enum TCrcType : uint8_t {
 };
 
 class TCrcCheck {
- public:
+public:
   // Starts with ctCcitt and its table built.
   TCrcCheck();
 
@@ -41,7 +41,7 @@ class TCrcCheck {
   // Entry i is the CRC register after feeding byte i into a zero register.
   const std::array<uint16_t, 256>& CrcTable() const { return FTable[0]; }
 
- private:
+private:
   TCrcType FCrcType = ctCcitt;
   // FTable[k][i]: byte i followed by k zero bytes, so eight bytes are folded
   // in per step with the same result as one lookup per byte.

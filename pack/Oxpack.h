@@ -62,7 +62,7 @@ struct OxFILE {
 };
 
 class TOxPack : public TComponent {
- public:
+public:
   explicit TOxPack(TComponent* AOwner = nullptr);
   // Finishes and closes an open pack.
   ~TOxPack() override;
@@ -234,7 +234,7 @@ class TOxPack : public TComponent {
   // within twice Size; the compressed size, or 0 on failure.
   int FileEncode(TStream* Out, TStream* In, int Size, int Codec);
 
- private:
+private:
   // Reads header and table of Stream, checking the pack CRC in cmPackAll.
   // Drops the old table first; takes the new one only when it succeeds.
   // May raise.

@@ -11,7 +11,7 @@
 namespace {
 
 class PackWriter : public SimTest {
- protected:
+protected:
   // A source file with a known last-write time.
   void Source(const std::string& Path, const Bytes& Data, uint64_t Time = 0x01D5000000000000) {
     WriteFile(Path, Data);
