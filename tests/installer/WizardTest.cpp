@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "DefaultPicture.h"
 #include "Installu.h"
 #include "WizardFixture.h"
@@ -29,27 +30,20 @@ const std::string DefaultDir = "C:\\Program Files\\サンプル\\";
 // A 2 x 1 bitmap, 24 bits per pixel, bottom-up: red, then green.
 std::string TinyBitmap() {
   std::string B = "BM";
-  auto Put32 = [&B](uint32_t V) {
-    for (int I = 0; I < 4; ++I) B += char((V >> (8 * I)) & 0xFF);
-  };
-  auto Put16 = [&B](uint16_t V) {
-    B += char(V & 0xFF);
-    B += char(V >> 8);
-  };
-  Put32(14 + 40 + 8);
-  Put32(0);
-  Put32(14 + 40);
-  Put32(40);
-  Put32(2);
-  Put32(1);
-  Put16(1);
-  Put16(24);
-  Put32(0);
-  Put32(8);
-  Put32(0);
-  Put32(0);
-  Put32(0);
-  Put32(0);
+  Append32(B, 14 + 40 + 8);
+  Append32(B, 0);
+  Append32(B, 14 + 40);
+  Append32(B, 40);
+  Append32(B, 2);
+  Append32(B, 1);
+  Append16(B, 1);
+  Append16(B, 24);
+  Append32(B, 0);
+  Append32(B, 8);
+  Append32(B, 0);
+  Append32(B, 0);
+  Append32(B, 0);
+  Append32(B, 0);
   B += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);  // BGR red, BGR green, padding
   return B;
 }
