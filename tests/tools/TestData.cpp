@@ -40,7 +40,7 @@ std::vector<std::pair<std::string, std::string>> RoundTripInputs() {
       {"text", TextData(100000)},
       {"random", RandomData(40000, 7)},
   };
-  for (const char* Name : {"alice29-head.txt", "fields.c", "sum-head", "xargs.1"})
+  for (const char* Name : {"manual.md", "setup-dat-sjis.txt", "blocksort-source.txt", "picture.jpg"})
     Inputs.push_back({Name, Fixture(Name)});
   return Inputs;
 }
