@@ -9,8 +9,8 @@
 
 #include "OxFolder.h"
 #include "platform/os/Process.h"
-#include "platform/win32/DesktopDriver.h"
-#include "platform/win32/WindowDriver.h"
+#include "tests/support/win32/DesktopDriver.h"
+#include "tests/support/win32/WindowDriver.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "platform/Application.h"
 #include "platform/Forms.h"
-#include "platform/win32/WindowDriver.h"
+#include "tests/support/win32/WindowDriver.h"
 
 namespace {
 
