@@ -2,55 +2,12 @@
 
 #include "platform/win32/Win.h"
 
-#include <commctrl.h>
-
 #include "platform/Application.h"
 #include "platform/os/Gui.h"
-#include "platform/win32/Win32Peers.h"
+#include "platform/win32/Win32ContainerPeers.h"
+#include "platform/win32/Win32ControlPeers.h"
 
 namespace {
-
-// Our classes' window procedure: the peer comes with WM_NCCREATE and is
-// kept in the window's user data from then on.
-LRESULT CALLBACK OwnWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
-  if (Message == WM_NCCREATE) {
-    auto* Peer = static_cast<TWin32Peer*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
-    SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Peer));
-    Peer->Attach(Window);
-  }
-  auto* Peer = reinterpret_cast<TWin32Peer*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
-  if (Peer == nullptr) {
-    return DefWindowProcW(Window, Message, WParam, LParam);
-  }
-  // Nothing may unwind through the system's frames: what the handlers raise
-  // is shown here and the message counts as handled.
-  try {
-    return Peer->WindowProc(Window, Message, WParam, LParam);
-  } catch (...) {
-    Application->HandleException();
-    return 0;
-  }
-}
-
-void RegisterClasses() {
-  static bool Registered = false;
-  if (Registered) {
-    return;
-  }
-  Registered = true;
-  INITCOMMONCONTROLSEX Controls{sizeof Controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
-  InitCommonControlsEx(&Controls);
-  for (const wchar_t* Name : {FormClassName, PanelClassName, ImageClassName}) {
-    WNDCLASSEXW Class{};
-    Class.cbSize = sizeof Class;
-    Class.lpfnWndProc = OwnWindowProc;
-    Class.hInstance = GetModuleHandleW(nullptr);
-    Class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    Class.hIcon = Name == FormClassName ? LoadIconW(nullptr, IDI_APPLICATION) : nullptr;
-    Class.lpszClassName = Name;
-    RegisterClassExW(&Class);
-  }
-}
 
 bool IsFormWindow(HWND Window) {
   wchar_t Class[16] = {};
@@ -63,8 +20,48 @@ bool IsFormWindow(HWND Window) {
 namespace os {
 
 std::unique_ptr<TControlPeer> CreateControlPeer(TControl& Control) {
-  RegisterClasses();
-  return std::make_unique<TWin32Peer>(Control);
+  TWin32OwnWindowPeer::RegisterClasses();
+  std::unique_ptr<TWin32Peer> Peer;
+  switch (Control.Kind()) {
+    case wkForm:
+      Peer = std::make_unique<TWin32FormPeer>(static_cast<TForm&>(Control));
+      break;
+    case wkPanel:
+      Peer = std::make_unique<TWin32PanelPeer>(static_cast<TPanel&>(Control));
+      break;
+    case wkImage:
+      Peer = std::make_unique<TWin32ImagePeer>(static_cast<TImage&>(Control));
+      break;
+    case wkGroupBox:
+      Peer = std::make_unique<TWin32GroupBoxPeer>(static_cast<TGroupBox&>(Control));
+      break;
+    case wkButton:
+      Peer = std::make_unique<TWin32ButtonPeer>(static_cast<TButton&>(Control));
+      break;
+    case wkCheckBox:
+      Peer = std::make_unique<TWin32MarkPeer<TCheckBox>>(static_cast<TCheckBox&>(Control), BS_CHECKBOX);
+      break;
+    case wkRadioButton:
+      Peer = std::make_unique<TWin32MarkPeer<TRadioButton>>(static_cast<TRadioButton&>(Control), BS_RADIOBUTTON);
+      break;
+    case wkLabel:
+      Peer = std::make_unique<TWin32LabelPeer>(static_cast<TLabel&>(Control));
+      break;
+    case wkEdit:
+      Peer = std::make_unique<TWin32EditPeer>(static_cast<TEdit&>(Control));
+      break;
+    case wkMemo:
+      Peer = std::make_unique<TWin32MemoPeer>(static_cast<TMemo&>(Control));
+      break;
+    case wkRichEdit:
+      Peer = std::make_unique<TWin32RichEditPeer>(static_cast<TRichEdit&>(Control));
+      break;
+    case wkProgressBar:
+      Peer = std::make_unique<TWin32ProgressBarPeer>(static_cast<TProgressBar&>(Control));
+      break;
+  }
+  Peer->Create();
+  return Peer;
 }
 
 bool ProcessPendingMessages() {
@@ -91,8 +88,6 @@ bool WaitForMessage() {
 
 void WakeMessageLoop() { PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0); }
 
-void SetScreenCursor(TCursor Cursor) {
-  SetCursor(LoadCursorW(nullptr, Cursor == crHourGlass ? IDC_WAIT : IDC_ARROW));
-}
+void SetScreenCursor(TCursor Cursor) { SetCursor(LoadCursorW(nullptr, Cursor == crHourGlass ? IDC_WAIT : IDC_ARROW)); }
 
 }  // namespace os
