@@ -15,51 +15,44 @@ bool IsFormWindow(HWND Window) {
   return lstrcmpW(Class, FormClassName) == 0;
 }
 
+// The peer of the control's kind, before its window is made.
+std::unique_ptr<TWin32Peer> NewPeer(TControl& Control) {
+  switch (Control.Kind()) {
+    case wkForm:
+      return std::make_unique<TWin32FormPeer>(static_cast<TForm&>(Control));
+    case wkPanel:
+      return std::make_unique<TWin32PanelPeer>(static_cast<TPanel&>(Control));
+    case wkImage:
+      return std::make_unique<TWin32ImagePeer>(static_cast<TImage&>(Control));
+    case wkGroupBox:
+      return std::make_unique<TWin32GroupBoxPeer>(static_cast<TGroupBox&>(Control));
+    case wkButton:
+      return std::make_unique<TWin32ButtonPeer>(static_cast<TButton&>(Control));
+    case wkCheckBox:
+      return std::make_unique<TWin32MarkPeer<TCheckBox>>(static_cast<TCheckBox&>(Control), BS_CHECKBOX);
+    case wkRadioButton:
+      return std::make_unique<TWin32MarkPeer<TRadioButton>>(static_cast<TRadioButton&>(Control), BS_RADIOBUTTON);
+    case wkLabel:
+      return std::make_unique<TWin32LabelPeer>(static_cast<TLabel&>(Control));
+    case wkEdit:
+      return std::make_unique<TWin32EditPeer>(static_cast<TEdit&>(Control));
+    case wkMemo:
+      return std::make_unique<TWin32MemoPeer>(static_cast<TMemo&>(Control));
+    case wkRichEdit:
+      return std::make_unique<TWin32RichEditPeer>(static_cast<TRichEdit&>(Control));
+    case wkProgressBar:
+      return std::make_unique<TWin32ProgressBarPeer>(static_cast<TProgressBar&>(Control));
+  }
+  throw Exception("ウィンドウを作成できません。");
+}
+
 }  // namespace
 
 namespace os {
 
 std::unique_ptr<TControlPeer> CreateControlPeer(TControl& Control) {
   TWin32OwnWindowPeer::RegisterClasses();
-  std::unique_ptr<TWin32Peer> Peer;
-  switch (Control.Kind()) {
-    case wkForm:
-      Peer = std::make_unique<TWin32FormPeer>(static_cast<TForm&>(Control));
-      break;
-    case wkPanel:
-      Peer = std::make_unique<TWin32PanelPeer>(static_cast<TPanel&>(Control));
-      break;
-    case wkImage:
-      Peer = std::make_unique<TWin32ImagePeer>(static_cast<TImage&>(Control));
-      break;
-    case wkGroupBox:
-      Peer = std::make_unique<TWin32GroupBoxPeer>(static_cast<TGroupBox&>(Control));
-      break;
-    case wkButton:
-      Peer = std::make_unique<TWin32ButtonPeer>(static_cast<TButton&>(Control));
-      break;
-    case wkCheckBox:
-      Peer = std::make_unique<TWin32MarkPeer<TCheckBox>>(static_cast<TCheckBox&>(Control), BS_CHECKBOX);
-      break;
-    case wkRadioButton:
-      Peer = std::make_unique<TWin32MarkPeer<TRadioButton>>(static_cast<TRadioButton&>(Control), BS_RADIOBUTTON);
-      break;
-    case wkLabel:
-      Peer = std::make_unique<TWin32LabelPeer>(static_cast<TLabel&>(Control));
-      break;
-    case wkEdit:
-      Peer = std::make_unique<TWin32EditPeer>(static_cast<TEdit&>(Control));
-      break;
-    case wkMemo:
-      Peer = std::make_unique<TWin32MemoPeer>(static_cast<TMemo&>(Control));
-      break;
-    case wkRichEdit:
-      Peer = std::make_unique<TWin32RichEditPeer>(static_cast<TRichEdit&>(Control));
-      break;
-    case wkProgressBar:
-      Peer = std::make_unique<TWin32ProgressBarPeer>(static_cast<TProgressBar&>(Control));
-      break;
-  }
+  std::unique_ptr<TWin32Peer> Peer = NewPeer(Control);
   Peer->Create();
   return Peer;
 }
