@@ -21,7 +21,7 @@
 #include "TestFolder.h"
 #include "platform/Application.h"
 #include "platform/os/Process.h"
-#include "platform/win32/WindowDriver.h"
+#include "tests/support/win32/WindowDriver.h"
 
 namespace {
 

@@ -58,6 +58,27 @@ void Click(TWindow Window);
 // modal message box. Must not be called by the thread that owns the window.
 bool ClickAndWait(TWindow Window, int TimeoutMs);
 
+// A BM_CLICK sent without blocking, for a click whose handler may open a
+// modal box: the program answers only once the handler has returned.
+class TPendingClick {
+ public:
+  // Sends the click; Sent() is false when it could not be sent.
+  explicit TPendingClick(TWindow Button);
+  ~TPendingClick();
+  TPendingClick(const TPendingClick&) = delete;
+  TPendingClick& operator=(const TPendingClick&) = delete;
+
+  bool Sent() const { return FHandled != nullptr; }
+  // Reads this thread's messages (the answer comes as one), then whether
+  // the handler has returned.
+  bool Handled();
+
+ private:
+  // Written by the answer, which may come after this object has gone: then
+  // it is left to the answer.
+  bool* FHandled;
+};
+
 // A message box (class "#32770") open now in the program that owns Form
 // (in any program without Form), or nullptr; its text; and its buttons by
 // their IDs (1 OK, 2 Cancel), since captions follow Wine's locale.

@@ -1,8 +1,7 @@
-#include "platform/win32/WindowDriver.h"
+#include "tests/support/win32/WindowDriver.h"
 #include "platform/win32/Win.h"
 
-#include "platform/Controls.h"
-#include "platform/win32/Win32Peers.h"
+#include "platform/os/WindowHandle.h"
 
 namespace {
 
@@ -64,10 +63,7 @@ TWindow FindControlWindow(TWindow Parent, int ControlId) {
   return Search.Found;
 }
 
-TWindow WindowOf(const TControl& Control) {
-  auto* Peer = static_cast<TWin32Peer*>(Control.Peer());
-  return Peer != nullptr ? Peer->Handle() : nullptr;
-}
+TWindow WindowOf(const TControl& Control) { return reinterpret_cast<TWindow>(os::ControlWindowHandle(Control)); }
 
 std::string ClassName(TWindow Window) {
   wchar_t Class[64] = {};
@@ -80,8 +76,8 @@ std::string Text(TWindow Window) {
   SendMessageTimeoutW(H(Window), WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &Length);
   std::wstring Buffer(Length + 1, L'\0');
   DWORD_PTR Copied = 0;
-  SendMessageTimeoutW(H(Window), WM_GETTEXT, Buffer.size(), reinterpret_cast<LPARAM>(Buffer.data()),
-                      SMTO_ABORTIFHUNG, 1000, &Copied);
+  SendMessageTimeoutW(H(Window), WM_GETTEXT, Buffer.size(), reinterpret_cast<LPARAM>(Buffer.data()), SMTO_ABORTIFHUNG,
+                      1000, &Copied);
   return Narrow(Buffer.data(), Copied);
 }
 
@@ -121,28 +117,30 @@ TFrame FrameOf(TWindow Window) {
 void Click(TWindow Window) { SendMessageW(H(Window), BM_CLICK, 0, 0); }
 
 bool ClickAndWait(TWindow Window, int TimeoutMs) {
-  // The answer comes as a callback, delivered while this thread reads its messages.
-  auto* Handled = new bool(false);
-  if (!SendMessageCallbackW(H(Window), BM_CLICK, 0, 0, ClickHandled, reinterpret_cast<ULONG_PTR>(Handled))) {
-    delete Handled;
-    return false;
-  }
+  TPendingClick Pending(Window);
   const ULONGLONG End = GetTickCount64() + static_cast<ULONGLONG>(TimeoutMs);
+  while (Pending.Sent() && !Pending.Handled() && GetTickCount64() < End) {
+    Sleep(10);
+  }
+  return Pending.Handled();
+}
+
+TPendingClick::TPendingClick(TWindow Button) : FHandled(new bool(false)) {
+  if (!SendMessageCallbackW(H(Button), BM_CLICK, 0, 0, ClickHandled, reinterpret_cast<ULONG_PTR>(FHandled))) {
+    delete FHandled;
+    FHandled = nullptr;
+  }
+}
+
+TPendingClick::~TPendingClick() {
+  if (FHandled != nullptr && *FHandled) delete FHandled;
+}
+
+bool TPendingClick::Handled() {
+  if (FHandled == nullptr) return false;
   MSG Message;
-  while (!*Handled && GetTickCount64() < End) {
-    while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE)) {
-      DispatchMessageW(&Message);
-    }
-    if (!*Handled) {
-      Sleep(10);
-    }
-  }
-  const bool Done = *Handled;
-  // A click still in progress will call back later: the flag must outlive it.
-  if (Done) {
-    delete Handled;
-  }
-  return Done;
+  while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&Message);
+  return *FHandled;
 }
 
 TWindow FindMessageBox(TWindow Form) {
@@ -187,9 +185,7 @@ void PostEnterKey(TWindow Window) {
 
 void PostClose(TWindow Window) { PostMessageW(H(Window), WM_CLOSE, 0, 0); }
 
-bool QueryEndSession(TWindow Window) {
-  return SendMessageW(H(Window), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF) != 0;
-}
+bool QueryEndSession(TWindow Window) { return SendMessageW(H(Window), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF) != 0; }
 
 void EndSession(TWindow Window, bool Ending) {
   SendMessageW(H(Window), WM_ENDSESSION, Ending ? TRUE : FALSE, ENDSESSION_LOGOFF);

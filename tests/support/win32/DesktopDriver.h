@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win32/WindowDriver.h"
+#include "tests/support/win32/WindowDriver.h"
 
 namespace driver {
 
@@ -30,27 +30,6 @@ std::vector<TProcessInfo> RunningProcesses();
 bool EndProcess(unsigned long Id);
 // The process that owns the window.
 unsigned long ProcessIdOf(TWindow Window);
-
-// A BM_CLICK sent without blocking, for a click whose handler may open a
-// modal box: the program answers only once the handler has returned.
-class TPendingClick {
-public:
-  // Sends the click; Sent() is false when it could not be sent.
-  explicit TPendingClick(TWindow Button);
-  ~TPendingClick();
-  TPendingClick(const TPendingClick&) = delete;
-  TPendingClick& operator=(const TPendingClick&) = delete;
-
-  bool Sent() const { return FHandled != nullptr; }
-  // Reads this thread's messages (the answer comes as one), then whether
-  // the handler has returned.
-  bool Handled();
-
-private:
-  // Written by the answer, which may come after this object has gone: then
-  // it is left to the answer.
-  bool* FHandled;
-};
 
 // Every visible top-level window of the class, in Z order.
 std::vector<TWindow> TopWindows(const std::string& ClassName);

@@ -1,4 +1,4 @@
-#include "platform/win32/DesktopDriver.h"
+#include "tests/support/win32/DesktopDriver.h"
 #include "platform/win32/Win.h"
 
 #include <tlhelp32.h>
@@ -30,29 +30,9 @@ std::string ImagePathOf(DWORD Id) {
   return Known ? Narrow(Path, Length) : "";
 }
 
-VOID CALLBACK ClickAnswered(HWND, UINT, ULONG_PTR Data, LRESULT) { *reinterpret_cast<bool*>(Data) = true; }
-
 }  // namespace
 
 namespace driver {
-
-TPendingClick::TPendingClick(TWindow Button) : FHandled(new bool(false)) {
-  if (!SendMessageCallbackW(H(Button), BM_CLICK, 0, 0, ClickAnswered, reinterpret_cast<ULONG_PTR>(FHandled))) {
-    delete FHandled;
-    FHandled = nullptr;
-  }
-}
-
-TPendingClick::~TPendingClick() {
-  if (FHandled != nullptr && *FHandled) delete FHandled;
-}
-
-bool TPendingClick::Handled() {
-  if (FHandled == nullptr) return false;
-  MSG Message;
-  while (PeekMessageW(&Message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&Message);
-  return *FHandled;
-}
 
 TProcess StartProgram(const std::string& Path, const std::string& Folder) {
   std::wstring Line = Wide("\"" + Path + "\"");  // CreateProcessW may write into it
