@@ -155,17 +155,15 @@ bool PeMapToSectionEnd(std::span<const uint8_t> Bytes, const TPeHeaders& Headers
 }
 
 uint32_t PeChecksum(std::span<const uint8_t> File, size_t ChecksumOffset) {
-  const auto ByteAt = [&](size_t I) -> uint32_t {
-    if (I >= File.size() || (I >= ChecksumOffset && I < ChecksumOffset + 4)) return 0;
-    return File[I];
-  };
-  uint32_t Sum = 0;
-  for (size_t I = 0; I < File.size(); I += 2) {
-    // Words clear of the checksum field and the end take the short way.
-    const bool Plain = I + 1 < File.size() && (I + 2 <= ChecksumOffset || I >= ChecksumOffset + 4);
-    Sum += Plain ? uint32_t{PeGet16(File, I)} : ByteAt(I) | ByteAt(I + 1) << 8;
-    Sum = (Sum & 0xFFFF) + (Sum >> 16);
-  }
-  Sum = (Sum & 0xFFFF) + (Sum >> 16);
-  return Sum + static_cast<uint32_t>(File.size());
+  // The exact sum of the little-endian words, folded once at the end: the
+  // same as folding after every word, and a plain loop over the bytes.
+  const uint8_t* P = File.data();
+  const size_t Size = File.size();
+  uint64_t Sum = 0;
+  for (size_t I = 0; I + 1 < Size; I += 2) Sum += P[I] | P[I + 1] << 8;
+  if (Size % 2 != 0) Sum += P[Size - 1];
+  // The checksum field counts as zeros.
+  for (size_t I = ChecksumOffset; I < ChecksumOffset + 4 && I < Size; ++I) Sum -= uint64_t{P[I]} << (8 * (I % 2));
+  while (Sum >> 16 != 0) Sum = (Sum & 0xFFFF) + (Sum >> 16);
+  return static_cast<uint32_t>(Sum) + static_cast<uint32_t>(Size);
 }
