@@ -8,10 +8,9 @@
 // Promises of every function on bad input: the image is outside input and
 // may be damaged or hostile. No function reads outside the span it is given,
 // follows a loop, or allocates more than a small multiple of what the image
-// and the new data hold. A
-// malformed image gives false and one line in Error that says what is wrong
-// in the publisher's terms; it never crashes. Error is set only on failure;
-// the output arguments are unspecified then.
+// and the new data hold. A malformed image gives false and one line in Error
+// that says what is wrong in the publisher's terms; it never crashes. Error
+// is set only on failure; the output arguments are unspecified then.
 
 #include <cstdint>
 #include <span>
