@@ -27,18 +27,18 @@ add_library(ox_platform_gui OBJECT
 target_link_libraries(ox_platform_gui PUBLIC ox_platform ox_jpeg)
 
 if(WIN32)
-  target_sources(ox_platform_win32 PRIVATE
+  target_sources(ox_platform_win32_archive PRIVATE
     win32/Win32Gui.cpp
     win32/Win32Peers.cpp
     $<TARGET_OBJECTS:ox_platform_gui>
   )
-  target_link_libraries(ox_platform_win32 PUBLIC ox_jpeg comctl32 imm32)
+  target_link_libraries(ox_platform_win32_archive PUBLIC ox_jpeg comctl32 imm32)
 else()
-  target_sources(ox_platform_sim PRIVATE
+  target_sources(ox_platform_sim_archive PRIVATE
     sim/SimGui.cpp
     $<TARGET_OBJECTS:ox_platform_gui>
   )
-  target_link_libraries(ox_platform_sim PUBLIC ox_jpeg)
+  target_link_libraries(ox_platform_sim_archive PUBLIC ox_jpeg)
 endif()
 
 # Finding and working our windows from a driver program or a test.

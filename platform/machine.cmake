@@ -3,10 +3,10 @@
 # folder-browse dialog.
 
 if(WIN32)
-  target_sources(ox_platform_win32 PRIVATE
+  target_sources(ox_platform_win32_archive PRIVATE
     win32/Win32Machine.cpp
     win32/Win32WindowHandle.cpp
   )
 else()
-  target_sources(ox_platform_sim PRIVATE sim/SimMachine.cpp)
+  target_sources(ox_platform_sim_archive PRIVATE sim/SimMachine.cpp)
 endif()

@@ -9,16 +9,16 @@ add_library(ox_platform_system OBJECT Registry.cpp ResourceStream.cpp)
 target_link_libraries(ox_platform_system PUBLIC ox_platform)
 
 if(WIN32)
-  target_sources(ox_platform_win32 PRIVATE
+  target_sources(ox_platform_win32_archive PRIVATE
     win32/Win32Shell.cpp
     win32/Win32ShellNamespace.cpp
     $<TARGET_OBJECTS:ox_platform_lists>
     $<TARGET_OBJECTS:ox_platform_system>
   )
-  target_link_libraries(ox_platform_win32 PUBLIC shell32 advapi32 ole32 uuid)
+  target_link_libraries(ox_platform_win32_archive PUBLIC shell32 advapi32 ole32 uuid)
 else()
-  target_sources(ox_platform_host PRIVATE $<TARGET_OBJECTS:ox_platform_lists>)
-  target_sources(ox_platform_sim PRIVATE
+  target_sources(ox_platform_host_archive PRIVATE $<TARGET_OBJECTS:ox_platform_lists>)
+  target_sources(ox_platform_sim_archive PRIVATE
     sim/SimSystem.cpp
     $<TARGET_OBJECTS:ox_platform_lists>
     $<TARGET_OBJECTS:ox_platform_system>
