@@ -181,7 +181,11 @@ TEST_F(WizardWineTest, BrowseOpensOnTheTypedFolderAndTakesTheChoice) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (Dialog != nullptr) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the dialog selects the folder once it is up
+      // The dialog selects the typed folder while it initialises, before it
+      // shows itself; on a loaded machine that takes a while.
+      for (int I = 0; I < 500 && !driver::IsVisible(Dialog); ++I)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
       Accepted = driver::ClickAndWait(driver::FindControlWindow(Dialog, driver::IdOk), 5000);
       // The browse click goes on after the dialog has closed: wait for the field.
       for (int I = 0; I < 250 && (Result.empty() || Result == Typed); ++I) {
