@@ -1,4 +1,4 @@
-#include "pack/OxCodecs.h"
+#include "OxCodecs.h"
 
 #include <algorithm>
 #include <climits>

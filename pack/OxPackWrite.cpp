@@ -1,18 +1,18 @@
 // TOxPack's writing half: new packs, entries added from files and from other
 // packs, deleted entries, and finishing a pack.
 
-#include "pack/Oxpack.h"
+#include "Oxpack.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "pack/OxCodecs.h"
-#include "pack/OxPackInternal.h"
-#include "platform/Application.h"
-#include "platform/Exception.h"
-#include "platform/os/Files.h"
-#include "platform/os/NewFile.h"
-#include "platform/os/Shell.h"
+#include "Application.h"
+#include "Exception.h"
+#include "OxCodecs.h"
+#include "OxPackInternal.h"
+#include "os/Files.h"
+#include "os/NewFile.h"
+#include "os/Shell.h"
 
 namespace {
 

@@ -24,11 +24,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pack/OxCrc.h"
-#include "pack/OxFormat.h"
-#include "platform/Component.h"
-#include "platform/FileTime.h"
-#include "platform/Streams.h"
+#include "Component.h"
+#include "FileTime.h"
+#include "OxCrc.h"
+#include "OxFormat.h"
+#include "Streams.h"
 
 // Which CRC is checked while reading.
 enum TCrcMode : uint8_t {

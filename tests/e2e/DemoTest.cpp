@@ -11,12 +11,12 @@
 #include <memory>
 
 #include "Installu.h"
+#include "Oxpack.h"
 #include "RunSteps.h"
-#include "pack/Oxpack.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Install.h"
-#include "platform/os/Process.h"
+#include "Streams.h"
+#include "SysUtils.h"
+#include "os/Install.h"
+#include "os/Process.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <chrono>
 #include <thread>
 
+#include "Application.h"
+#include "Forms.h"
 #include "JpegFixture.h"
-#include "platform/Application.h"
-#include "platform/Forms.h"
-#include "tests/support/win32/WindowDriver.h"
+#include "WindowDriver.h"
 
 namespace {
 

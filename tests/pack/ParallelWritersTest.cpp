@@ -1,7 +1,7 @@
 // Several processes writing packs at once, sharing one temporary folder:
 // each must store its own data, never another's compression file.
 
-#include "pack/Oxpack.h"
+#include "Oxpack.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "pack/Oxpack.h"
+#include "Oxpack.h"
 
+#include "Application.h"
+#include "FileTime.h"
 #include "PackFixture.h"
-#include "platform/Application.h"
-#include "platform/FileTime.h"
 
 #include <sys/resource.h>
 #include <csignal>

@@ -2,7 +2,7 @@
 
 #include "CommandLine.h"
 
-#include "platform/Exception.h"
+#include "Exception.h"
 
 #include <cctype>
 #include <cstdint>

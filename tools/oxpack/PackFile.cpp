@@ -3,8 +3,8 @@
 #include "Names.h"
 #include "Text.h"
 
-#include "platform/Exception.h"
-#include "platform/Streams.h"
+#include "Exception.h"
+#include "Streams.h"
 
 #include <cstdint>
 #include <cstdio>

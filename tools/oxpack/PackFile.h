@@ -5,8 +5,8 @@
 #include "CommandLine.h"
 #include "Files.h"
 
-#include "pack/OxFormat.h"
-#include "pack/Oxpack.h"
+#include "OxFormat.h"
+#include "Oxpack.h"
 
 #include <memory>
 #include <string>

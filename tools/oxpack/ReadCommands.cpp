@@ -6,8 +6,8 @@
 #include "PackFile.h"
 #include "Text.h"
 
-#include "platform/Exception.h"
-#include "platform/Streams.h"
+#include "Exception.h"
+#include "Streams.h"
 
 #include <filesystem>
 #include <map>
