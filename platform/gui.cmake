@@ -39,6 +39,10 @@ else()
     $<TARGET_OBJECTS:ox_platform_gui>
   )
   target_link_libraries(ox_platform_sim PUBLIC ox_jpeg)
+  # The picture decoders alone, for the tools: qvbuild checks the side
+  # picture with the installer's own code.
+  target_sources(ox_platform_host PRIVATE Bitmap.cpp Graphics.cpp JpegImage.cpp)
+  target_link_libraries(ox_platform_host PUBLIC ox_jpeg)
 endif()
 
 # Finding and working our windows from a driver program or a test.
