@@ -10,6 +10,11 @@ namespace {
 int64_t Padded(int64_t Size) { return (Size + 15) / 16 * 16; }
 
 // The kinds the pack library is asked for.
+std::string TooLarge(const std::string& At) {
+  return "the data pack would pass 2 GB, the most one pack holds, at " + At +
+         ": use layout = \"disks\" with a disk_size of at most 2147483647 bytes";
+}
+
 int KindOf(TMethod Method) { return Method == mtQuorrel ? ckQuorrel : Method == mtBrenvik ? ckBrenvik : ckNon; }
 
 }  // namespace
@@ -117,6 +122,14 @@ void TPackWriter::Finish() {
 std::vector<std::string> WriteDataPacks(const std::vector<TPackItem>& Items, TLayout Layout, int64_t FirstDisk,
                                         int64_t DiskSize, const std::string& Folder, const std::string& Stage,
                                         TPackProgress& Progress) {
+  if (Layout == lySelfExtract) {
+    // Stored files take exactly their size: a sum past the limit fails now,
+    // before gigabytes are written.
+    int64_t Stored = OxHeaderSize + 2 + int64_t(OxTable3Size) * int64_t(Items.size());
+    for (const TPackItem& Item : Items)
+      if (Item.Method == mtStore) Stored += Padded(int64_t(std::filesystem::file_size(PathFromUtf8(Item.Source))));
+    if (Stored > MaxPackSize) throw EQvError(TooLarge("the files stored with method \"store\""));
+  }
   std::vector<std::string> Packs;
   const auto Name = [&](int Disk) {
     return Folder + (Layout == lySelfExtract ? "Data.pak" : "Data" + std::to_string(Disk) + ".pak");
@@ -127,12 +140,7 @@ std::vector<std::string> WriteDataPacks(const std::vector<TPackItem>& Items, TLa
   auto Pack = std::make_unique<TPackWriter>(Packs.back(), Stage, Progress);
   for (const TPackItem& Item : Items) {
     if (Pack->Add(Item, Limit(Disk))) continue;
-    if (Layout == lySelfExtract)
-      throw EQvError("the data pack would pass 2 GB, the most one pack holds, at " + Item.Shown +
-                     ": use layout = \"disks\" with a disk_size of at most 2147483647 bytes");
-    if (Pack->Count() == 0 && Disk > 1)
-      throw EQvError(Item.Shown + " does not fit on an empty disk of " + std::to_string(DiskSize) +
-                     " bytes, even compressed: make install.disk_size larger");
+    if (Layout == lySelfExtract) throw EQvError(TooLarge(Item.Shown));
     Pack->Finish();
     Packs.push_back(Name(++Disk));
     Pack = std::make_unique<TPackWriter>(Packs.back(), Stage, Progress);
