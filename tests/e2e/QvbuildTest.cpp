@@ -52,8 +52,9 @@ void Finish(TWindow Form) {
 }
 
 // What the project (fixture/qvbuild/*.toml) installs, checked file by file
-// against its source in the project folder.
-void CheckInstalled(const std::string& Install, const std::string& Layout, const std::string& Key) {
+// against its source in the project folder; with Epoch, no time is later.
+void CheckInstalled(const std::string& Install, const std::string& Layout, const std::string& Key,
+                    const TFileTime* Epoch) {
   const char* const Files[] = {"ゲーム.exe", "データ\\ステージ\\深い\\面2.dat", "データ\\ステージ\\面1.dat", "空.txt",
                                "説明書.txt"};
   for (const char* File : Files) {
@@ -64,6 +65,7 @@ void CheckInstalled(const std::string& Install, const std::string& Layout, const
     TFileTime Written{}, Expected{};
     ASSERT_TRUE(GetFileLastWriteTime(Install + File, Written));
     ASSERT_TRUE(GetFileLastWriteTime(Source, Expected));
+    if (Epoch && Epoch->Ticks() < Expected.Ticks()) Expected = *Epoch;
     EXPECT_EQ(Written.Ticks(), Expected.Ticks());
   }
   EXPECT_EQ(ReadFile(Install + "空.txt"), "");
@@ -107,7 +109,7 @@ TEST_F(Qvbuild, SelfExtractingInstallerInstallsEveryFile) {
   StartInstalling(Form);
   EXPECT_EQ(WaitForFinish(Form, RunTimeoutMs), SuccessText);
   Finish(Form);
-  CheckInstalled(Expected, "SFX", "QvSfx");
+  CheckInstalled(Expected, "SFX", "QvSfx", nullptr);
 }
 
 TEST_F(Qvbuild, TwoDiskInstallerAsksForTheSecondDisk) {
@@ -124,7 +126,10 @@ TEST_F(Qvbuild, TwoDiskInstallerAsksForTheSecondDisk) {
   Answer(Prompt, driver::IdOk);
   EXPECT_EQ(WaitForFinish(Form, RunTimeoutMs), SuccessText);
   Finish(Form);
-  CheckInstalled(Expected, "DISKS", "QvDisks");
+  // Built with SOURCE_DATE_EPOCH (qvbuild.cmake): the copies made at build
+  // time are newer, so every file has the epoch's time.
+  const TFileTime Epoch = UnixToFileTime(QV_EPOCH, 0);
+  CheckInstalled(Expected, "DISKS", "QvDisks", &Epoch);
 }
 
 }  // namespace

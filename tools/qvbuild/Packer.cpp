@@ -50,8 +50,8 @@ std::string TPackWriter::StagedSource(const TPackItem& Item) {
   // source carries the time the entry must have.
   const std::string Copy = FStage + "staged.tmp";
   std::error_code Error;
-  std::filesystem::copy_file(PathFromUtf8(Item.Source), PathFromUtf8(Copy),
-                             std::filesystem::copy_options::overwrite_existing, Error);
+  std::filesystem::remove(PathFromUtf8(Copy), Error);  // mingw's copy_file does not overwrite
+  std::filesystem::copy_file(PathFromUtf8(Item.Source), PathFromUtf8(Copy), Error);
   if (Error) throw EQvError("cannot copy " + Item.Shown + " to " + Copy + ": " + Error.message());
   SetFileTime(Copy, Item.Time);
   return Copy;

@@ -54,10 +54,10 @@ struct TPixels {
   std::vector<uint32_t> Data;
 };
 
-// One channel of Source scaled along one axis with an exact box filter in
-// whole numbers: output pixel J averages the source pixels its span covers,
-// each weighted by how much of it lies inside. Stride and Count describe
-// the lines across the axis.
+// One channel scaled along one axis with an exact box filter in whole
+// numbers: output pixel J averages the source pixels its span covers, each
+// weighted by how much of it lies inside. Source holds Lines lines of From
+// pixels, along the rows or down the columns of a row-major picture.
 std::vector<int> Resample(const std::vector<int>& Source, int From, int To, int Lines, bool AlongRows) {
   std::vector<int> Out(size_t(To) * Lines);
   for (int Line = 0; Line < Lines; ++Line) {

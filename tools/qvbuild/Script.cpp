@@ -44,6 +44,12 @@ void SplitName(const std::string& Name, std::string& Base, std::string& Ext) {
   }
 }
 
+// The last part of a destination: after its last "\\", or after its macro.
+std::string FileNameOf(const std::string& Destination) {
+  const size_t Slash = Destination.rfind('\\');
+  return Destination.substr(Slash != std::string::npos ? Slash + 1 : Destination.find('>') + 1);
+}
+
 std::string Joined(const std::string& Base, const std::string& Ext) { return Ext.empty() ? Base : Base + "." + Ext; }
 
 class TScriptWriter {
@@ -56,10 +62,7 @@ class TScriptWriter {
     std::vector<std::string> FileNames;
     for (const TPayloadFile& File : FFiles) {
       Installed.insert(PathKey(File.Destination));
-      FileNames.push_back(Sjis(
-          File.Destination.substr(File.Destination.rfind('\\') == std::string::npos ? File.Destination.find('>') + 1
-                                                                                    : File.Destination.rfind('\\') + 1),
-          File));
+      FileNames.push_back(Sjis(FileNameOf(File.Destination), File));
       Script.TotalSize += File.Size;
     }
     Script.EntryNames = ChooseEntryNames(FileNames);

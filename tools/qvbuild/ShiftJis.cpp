@@ -65,7 +65,7 @@ std::optional<TUnheldChar> FirstUnheldChar(std::string_view Utf8) {
     }
     Pos += Length;
   }
-  return std::nullopt;  // each character holds, only together they did not: cannot happen
+  return std::nullopt;
 }
 
 std::string DescribeUnheld(const TUnheldChar& Char) {

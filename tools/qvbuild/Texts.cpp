@@ -17,10 +17,21 @@ constexpr std::string_view NoEnd = "（［｛「『【〔〈《‘“([{";
 
 struct TChar {
   std::string Text;  // UTF-8
-  int Width;         // columns: its Shift-JIS bytes
+  int Width;         // columns
   bool Space;
   bool Word;  // a single-byte letter of a word, not broken inside
 };
+
+// A character's columns: its Shift-JIS bytes. Single bytes are ASCII and
+// the half-width katakana U+FF61 to U+FF9F; every other character Shift-JIS
+// holds takes two.
+int Columns(const std::string& Char) {
+  if (Char.size() == 1) return 1;
+  const unsigned char Second = static_cast<unsigned char>(Char[1]), Third = static_cast<unsigned char>(Char[2]);
+  const bool HalfWidth = Char.size() == 3 && static_cast<unsigned char>(Char[0]) == 0xEF &&
+                         ((Second == 0xBD && Third >= 0xA1) || (Second == 0xBE && Third <= 0x9F));
+  return HalfWidth ? 1 : 2;
+}
 
 size_t CharLength(unsigned char Lead) { return Lead >= 0xF0 ? 4 : Lead >= 0xE0 ? 3 : Lead >= 0xC0 ? 2 : 1; }
 
@@ -40,9 +51,9 @@ std::vector<TChar> Chars(const std::string& Line) {
       C.Width = 8 - Column % 8;  // the viewer's tab stops, about eight columns apart
       C.Space = true;
     } else {
-      C.Width = int(os::Utf8ToCp932(C.Text).size());
+      C.Width = Columns(C.Text);
       C.Space = C.Text == " " || C.Text == "　";
-      C.Word = C.Width == 1 && !C.Space;
+      C.Word = C.Text.size() == 1 && !C.Space;  // an ASCII letter, digit or mark
     }
     Column += C.Width;
     Result.push_back(C);
