@@ -49,7 +49,8 @@ std::string Bitmap(int Width, int Height) {
   };
   const uint32_t Stride = (uint32_t(Width) * 3 + 3) / 4 * 4;
   Put(54 + Stride * Height, 4), Put(0, 4), Put(54, 4), Put(40, 4), Put(Width, 4), Put(Height, 4);
-  Put(1, 2), Put(24, 2), Put(0, 4), Put(Stride * Height, 4), Put(0, 16);
+  Put(1, 2), Put(24, 2), Put(0, 4), Put(Stride * Height, 4);
+  Out.append(16, '\0');  // resolution and palette counts
   for (int Y = 0; Y < Height; ++Y) {
     for (int X = 0; X < Width; ++X) Out += "\x30\x60\x90";
     Out.append(Stride - uint32_t(Width) * 3, '\0');

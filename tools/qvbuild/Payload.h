@@ -17,8 +17,8 @@ inline constexpr int64_t MaxFileSize = int64_t{1} << 31;
 struct TPayloadFile {
   std::string Source;       // full path, UTF-8
   std::string Destination;  // "<INSTALLDIR>Data\Level1.dat": a leading macro, backslashes
-  TMethod Method;
-  int64_t Size;
+  TMethod Method = mtBrenvik;
+  int64_t Size = 0;
   std::string Key;  // the [[files]] table it came from
 };
 

@@ -22,9 +22,9 @@ inline constexpr size_t MaxRegValues = 4;
 struct TFileSpec {     // one [[files]] table
   std::string Source;  // a file, a folder (taken whole) or a glob, relative to the project
   std::string Destination;
-  TMethod Method;
-  bool HasMethod = false;
-  std::string Key;  // "files[2]", for messages
+  TMethod Method = mtBrenvik;
+  bool HasMethod = false;  // else the project's method
+  std::string Key;         // "files[2]", for messages
 };
 
 struct TShortcut {
