@@ -1,6 +1,5 @@
 #include "Build.h"
 
-#include <chrono>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -85,6 +84,19 @@ std::vector<TMadeEntry> MadeEntries(const TProject& P, const TScript& Script, co
   return Entries;
 }
 
+// The main pack of the made entries, in the work folder; its bytes.
+std::string MainPack(const std::vector<TMadeEntry>& Made, const TWorkFolder& Work, TPackProgress& Progress) {
+  TPackWriter Main(Work("Setup.pak"), Work(""), Progress);
+  for (const TMadeEntry& Entry : Made) {
+    WriteWholeFile(Work(Entry.Name), Entry.Bytes);
+    SetFileTime(Work(Entry.Name), Entry.Time);
+    if (!Main.Add(TPackItem{Entry.Name, Work(Entry.Name), mtBrenvik, Entry.Time, Entry.Name}, MaxPackSize))
+      throw EQvError("the main pack would pass 2 GB at " + Entry.Name);
+  }
+  Main.Finish();
+  return ReadWholeFile(Work("Setup.pak"));
+}
+
 // Checks the text files named by the project before anything is packed.
 void CheckNamedFile(const TProject& P, const std::string& Given, const std::string& Key) {
   if (Given.empty()) return;
@@ -128,19 +140,7 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
 
   const TWorkFolder Work(PathFromUtf8(OutDir));
   MakeFolder(Work("out"));
-  std::vector<TPackItem> MainItems;
-  for (const TMadeEntry& Entry : Made) {
-    WriteWholeFile(Work(Entry.Name), Entry.Bytes);
-    SetFileTime(Work(Entry.Name), Entry.Time);
-    MainItems.push_back(TPackItem{Entry.Name, Work(Entry.Name), mtBrenvik, Entry.Time, Entry.Name});
-  }
-  {
-    TPackWriter Main(Work("Setup.pak"), Work(""), Progress);
-    for (const TPackItem& Item : MainItems)
-      if (!Main.Add(Item, MaxPackSize)) throw EQvError("the main pack would pass 2 GB at " + Item.Shown);
-    Main.Finish();
-  }
-  const std::string Setup = WithPackData(Stub, ReadWholeFile(Work("Setup.pak")), StubPath);
+  const std::string Setup = WithPackData(Stub, MainPack(Made, Work, Progress), StubPath);
 
   std::vector<TPackItem> DataItems;
   for (size_t I = 0; I < Payload.size(); ++I) {
@@ -148,30 +148,26 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
     DataItems.push_back(TPackItem{Script.EntryNames[I], File.Source, File.Method,
                                   ClampedTime(SourceTime(File.Source), Epoch), File.Source});
   }
-  MakeFolder(Work("data"));
   TBuildReport Report;
-  const int64_t FirstDisk = P.DiskSize - int64_t(Setup.size());
-  if (P.Layout == lyDisks && FirstDisk <= 0)
-    throw EQvError(P.Where("install.disk_size") + ": Setup.exe alone takes " + std::to_string(Setup.size()) +
-                   " bytes of the first disk");
-  const std::vector<std::string> Packs = WriteDataPacks(
-      DataItems, P.Layout, FirstDisk, std::min(P.DiskSize, MaxPackSize), Work("data/"), Work(""), Progress);
   if (P.Layout == lySelfExtract) {
+    MakeFolder(Work("data"));
+    const std::vector<std::string> Packs =
+        WriteDataPacks(DataItems, lySelfExtract, MaxPackSize, MaxPackSize, Work("data/"), Work(""), Progress);
     WriteWholeFile(Work("out/Setup.exe"), WithAppendedData(Setup, ReadWholeFile(Packs[0]), StubPath));
     Report.Outputs.push_back("Setup.exe");
   } else {
+    const int64_t FirstDisk = P.DiskSize - int64_t(Setup.size());
+    if (FirstDisk <= 0)
+      throw EQvError(P.Where("install.disk_size") + ": Setup.exe alone takes " + std::to_string(Setup.size()) +
+                     " bytes of the first disk");
     MakeFolder(Work("out/disk1"));
     WriteWholeFile(Work("out/disk1/Setup.exe"), Setup);
     Report.Outputs.push_back("disk1/Setup.exe");
-    for (size_t I = 0; I < Packs.size(); ++I) {
-      const std::string Disk = "disk" + std::to_string(I + 1);
-      const std::string Name = Disk + "/Data" + std::to_string(I + 1) + ".pak";
-      MakeFolder(Work("out/" + Disk));
-      std::error_code Error;
-      fs::rename(PathFromUtf8(Packs[I]), PathFromUtf8(Work("out/" + Name)), Error);
-      if (Error) throw EQvError("cannot move " + Packs[I] + ": " + Error.message());
-      Report.Outputs.push_back(Name);
-    }
+    // Each disk's pack is written into its own folder, where it stays.
+    const std::vector<std::string> Packs = WriteDataPacks(
+        DataItems, lyDisks, FirstDisk, std::min(P.DiskSize, MaxPackSize), Work("out/"), Work(""), Progress);
+    for (const std::string& Pack : Packs)
+      Report.Outputs.push_back(Utf8FromPath(PathFromUtf8(Pack).lexically_relative(PathFromUtf8(Work("out")))));
   }
   Commit(Work, PathFromUtf8(OutDir), Report.Outputs);
   Report.Files = int(Payload.size());

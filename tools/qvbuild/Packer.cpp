@@ -132,7 +132,10 @@ std::vector<std::string> WriteDataPacks(const std::vector<TPackItem>& Items, TLa
   }
   std::vector<std::string> Packs;
   const auto Name = [&](int Disk) {
-    return Folder + (Layout == lySelfExtract ? "Data.pak" : "Data" + std::to_string(Disk) + ".pak");
+    if (Layout == lySelfExtract) return Folder + "Data.pak";
+    const std::string Number = std::to_string(Disk);
+    std::filesystem::create_directories(PathFromUtf8(Folder + "disk" + Number));
+    return Folder + "disk" + Number + "/Data" + Number + ".pak";
   };
   const auto Limit = [&](int Disk) { return Layout == lySelfExtract ? MaxPackSize : Disk == 1 ? FirstDisk : DiskSize; };
   int Disk = 1;

@@ -66,8 +66,8 @@ class TPackWriter {
 };
 
 // The packs of a build, written into Folder: "Data.pak" for the
-// self-extracting layout; "Data1.pak", "Data2.pak" ... for disks, the first
-// holding at most FirstDisk bytes and each other at most DiskSize. Returns
+// self-extracting layout; "disk1/Data1.pak", "disk2/Data2.pak" ... for disks,
+// the first holding at most FirstDisk bytes and each other at most DiskSize. Returns
 // the pack files in order. EQvError when a file does not fit an empty disk,
 // or when the self-extracting data pack would pass the format's limit.
 std::vector<std::string> WriteDataPacks(const std::vector<TPackItem>& Items, TLayout Layout, int64_t FirstDisk,
