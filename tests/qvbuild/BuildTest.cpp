@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "JpegFixture.h"
 #include "QvFixture.h"
 #include "platform/FileTime.h"
 #include "platform/os/System.h"
@@ -179,6 +180,20 @@ TEST_F(Build, DisksAreFilledInRecordOrderAndReplaceAnEarlierBuild) {
     const TQvRun Verify = RunQv({"verify", Target});
     EXPECT_EQ(Verify.Code, 0) << Target << "\n" << Verify.Err;
   }
+}
+
+TEST(BuildNotes, AScaledPictureIsReported) {
+  TQvProject P;
+  P.File("a.txt", "a");
+  P.File("Side.jpg", EncodeJpeg(80, 160, [](int, int) { return 0x336699u; }));
+  const TQvRun Run =
+      RunQv({"build", P.Write(ProjectHead() + "[wizard]\npicture = \"Side.jpg\"\n[[files]]\nsource = \"a.txt\"\n"),
+             "-o", P / "out"});
+  ASSERT_EQ(Run.Code, 0) << Run.Err;
+  EXPECT_NE(Run.Err.find("note: " + (P / "Side.jpg") + " is 80 x 160 pixels: scaled to the wizard's 160 x 320"),
+            std::string::npos)
+      << Run.Err;
+  EXPECT_EQ(MainPackEntries(P / "out/Setup.exe")[1].Name, "Picture.jpg");
 }
 
 TEST(Init, WritesAnExampleThatLoadsAndRefusesToReplaceAFile) {

@@ -62,7 +62,8 @@ struct TMadeEntry {
 
 // The texts and the picture, made before anything is written, so that a
 // problem with one of them leaves nothing behind.
-std::vector<TMadeEntry> MadeEntries(const TProject& P, const TScript& Script, const std::optional<TFileTime>& Epoch) {
+std::vector<TMadeEntry> MadeEntries(const TProject& P, const TScript& Script, const std::optional<TFileTime>& Epoch,
+                                    std::vector<std::string>& Notes) {
   std::vector<TMadeEntry> Entries;
   const auto Time = [&](const std::string& Source) { return ClampedTime(SourceTime(Source), Epoch); };
   Entries.push_back({"Setup.dat", Script.Bytes, Time(P.Path)});
@@ -77,6 +78,10 @@ std::vector<TMadeEntry> MadeEntries(const TProject& P, const TScript& Script, co
   if (!P.Picture.empty()) {
     const std::string Source = P.SourcePath(P.Picture);
     TSidePicture Picture = SidePicture(Source);
+    if (Picture.Scaled)
+      Notes.push_back(Source + " is " + std::to_string(Picture.SourceWidth) + " x " +
+                      std::to_string(Picture.SourceHeight) + " pixels: scaled to the wizard's " +
+                      std::to_string(PictureWidth) + " x " + std::to_string(PictureHeight));
     Entries.push_back({Picture.EntryName, std::move(Picture.Bytes), Time(Source)});
   }
   TUninstaller Uninstaller = PrepareUninstaller(P, Script.Bytes);
@@ -136,7 +141,8 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
   const std::string StubPath = InstallerStub(P);
   const std::string Stub = ReadWholeFile(StubPath);
 
-  const std::vector<TMadeEntry> Made = MadeEntries(P, Script, Epoch);
+  TBuildReport Report;
+  const std::vector<TMadeEntry> Made = MadeEntries(P, Script, Epoch, Report.Notes);
 
   const TWorkFolder Work(PathFromUtf8(OutDir));
   MakeFolder(Work("out"));
@@ -148,7 +154,6 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
     DataItems.push_back(TPackItem{Script.EntryNames[I], File.Source, File.Method,
                                   ClampedTime(SourceTime(File.Source), Epoch), File.Source});
   }
-  TBuildReport Report;
   if (P.Layout == lySelfExtract) {
     MakeFolder(Work("data"));
     const std::vector<std::string> Packs =

@@ -10,6 +10,7 @@ struct TBuildReport {
   std::vector<std::string> Outputs;  // the files written, relative to the output folder
   int Files = 0;
   int64_t TotalSize = 0;
+  std::vector<std::string> Notes;  // what the build changed on the way, for the publisher
 };
 
 // Builds the installer of the project into OutDir: "Setup.exe" for the

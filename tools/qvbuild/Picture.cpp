@@ -188,6 +188,8 @@ TSidePicture SidePicture(const std::string& Path) {
   } catch (const EInvalidGraphic&) {
     throw EQvError(Path + " is a damaged or unsupported picture: the installer cannot show it");
   }
+  Result.SourceWidth = Picture->Width();
+  Result.SourceHeight = Picture->Height();
   if (Picture->Width() == PictureWidth && Picture->Height() == PictureHeight) {
     Result.Bytes = Bytes;
     return Result;

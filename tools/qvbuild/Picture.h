@@ -13,7 +13,9 @@ inline constexpr int PictureHeight = 320;
 struct TSidePicture {
   std::string EntryName;  // "Picture.bmp" or "Picture.jpg"
   std::string Bytes;
-  bool Scaled = false;  // the picture had another size
+  bool Scaled = false;  // the picture had another size:
+  int SourceWidth = 0;  // this one
+  int SourceHeight = 0;
 };
 
 // Reads the picture at Path. A picture of the panel's size is kept byte

@@ -113,6 +113,7 @@ void RunBuild(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* E
   TPackProgress Events = Progress.Events();
   const TBuildReport Report = BuildInstaller(Project, OutDir, Events);
   Progress.Clear();
+  for (const std::string& Note : Report.Notes) std::fprintf(Err, "qvbuild build: note: %s\n", Note.c_str());
   for (const std::string& Output : Report.Outputs) {
     std::error_code Error;
     const auto Size = std::filesystem::file_size(PathFromUtf8(OutDir) / PathFromUtf8(Output), Error);
