@@ -1,6 +1,5 @@
 #include "OxPackFile.h"
 
-#include "OxCountStream.h"
 #include "OxErrors.h"
 #include "OxNames.h"
 #include "OxPaths.h"
@@ -94,23 +93,20 @@ int TOxPackFile::FindSameName(const std::string& rawName) {
   return -1;
 }
 
-std::unique_ptr<TMemoryStream> TOxPackFile::Content(const std::string& rawName, std::string& why) {
-  int index = Find(rawName);
-  if (index < 0) {
-    why = "no such entry";
-    return nullptr;
+std::string TOxPackFile::WriteContent(const std::string& rawName, TOxCountStream& out) {
+  const int Index = Find(rawName);
+  if (Index < 0) return "no such entry";
+  const TOxFileTable3 Entry = Record(Index);
+  if (!FPack->VerifyFileCrc(Index)) return "CRC mismatch: the stored bytes are damaged";
+  if (Entry.IsCrc == 0) {
+    TOxCountStream Check;
+    const std::string Problem = DecodeProblem(rawName, Entry.Size, Check);
+    if (!Problem.empty()) return Problem;
   }
-  if (!FPack->VerifyFileCrc(index)) {
-    why = "CRC mismatch: the stored bytes are damaged";
-    return nullptr;
-  }
-  std::unique_ptr<TMemoryStream> content(FPack->OxMakeStream(rawName));
-  if (!content) why = "the stored bytes cannot be decoded";
-  return content;
+  return DecodeProblem(rawName, Entry.Size, out);
 }
 
-std::string TOxPackFile::DecodeProblem(const std::string& rawName, int size) {
-  TOxCountStream sink;
+std::string TOxPackFile::DecodeProblem(const std::string& rawName, int size, TOxCountStream& sink) {
   try {
     if (!FPack->OxfopenToStream(&sink, rawName, true)) return "the stored bytes cannot be decoded";
   } catch (const Exception&) {

@@ -3,6 +3,7 @@
 // progress bar attached, and its failures turned into EOxFailure.
 
 #include "OxCommand.h"
+#include "OxCountStream.h"
 #include "OxTempFolder.h"
 
 #include "pack/OxFormat.h"
@@ -38,12 +39,15 @@ public:
   int FindSameName(const std::string& rawName);
   TOxPack& Pack() { return *FPack; }
 
-  // The decoded content of entry `rawName`, checked against its CRC; null
-  // with `why` set when it is damaged.
-  std::unique_ptr<TMemoryStream> Content(const std::string& rawName, std::string& why);
-  // Decodes entry `rawName` without keeping the content; "" when it gives
-  // exactly `size` bytes, otherwise what went wrong.
-  std::string DecodeProblem(const std::string& rawName, int size);
+  // Writes the decoded content of entry `rawName` to `out` as it is decoded,
+  // so no memory of its size is needed; "" when all of it went, otherwise
+  // what went wrong. Damage is found before anything is written: by the CRC,
+  // or for an entry without one by decoding it once without output. Only
+  // stored bytes that match their CRC yet do not decode fail part way.
+  std::string WriteContent(const std::string& rawName, TOxCountStream& out);
+  // Decodes entry `rawName` into `sink`; "" when it gives exactly `size`
+  // bytes, otherwise what went wrong.
+  std::string DecodeProblem(const std::string& rawName, int size, TOxCountStream& sink);
 
 private:
   // Why LoadPack refused `path`, read from its header.

@@ -1,5 +1,6 @@
 #include "OxReadCommands.h"
 
+#include "OxCountStream.h"
 #include "OxErrors.h"
 #include "OxFiles.h"
 #include "OxMethods.h"
@@ -217,7 +218,8 @@ void RunVerify(const TOxParsedArgs& args, TOxContext& context) {
     }
     std::string raw = RawName(record);
     context.Progress.Start("verify " + ShownName(raw));
-    std::string decodeProblem = pack.DecodeProblem(raw, record.Size);
+    TOxCountStream sink;
+    std::string decodeProblem = pack.DecodeProblem(raw, record.Size, sink);
     if (!decodeProblem.empty()) report(EntryLabel(i, record) + ": " + decodeProblem);
   }
   if (problems > 0) throw EOxFailure(std::to_string(problems) + (problems == 1 ? " problem" : " problems") + " in " + packName);
@@ -232,16 +234,18 @@ void RunCat(const TOxParsedArgs& args, TOxContext& context) {
   std::string raw = EncodeEntryName(args.Operands[1]);
   int index = pack.Find(raw);
   if (index < 0) throw EOxFailure(packName + " has no entry '" + Printable(args.Operands[1]) + "'");
-  // Decoded whole before the first byte goes out, so a damaged entry
-  // writes nothing.
-  context.Progress.Start("decode " + ShownName(raw));
-  std::string why;
-  std::unique_ptr<TMemoryStream> content = pack.Content(raw, why);
+  // The content goes out while it is decoded: a bar drawn on the same
+  // terminal would land in the middle of it.
+  if (IsTerminal(context.Out)) {
+    pack.Pack().OnProgress = nullptr;
+  } else {
+    context.Progress.Start("decode " + ShownName(raw));
+  }
+  TOxCountStream Out(context.Out);
+  const std::string Why = pack.WriteContent(raw, Out);
   context.Progress.Clear();
-  if (!content) throw EOxFailure(EntryLabel(index, pack.Record(index)) + ": " + why);
-  size_t size = static_cast<size_t>(content->Size());
-  if (size > 0 && std::fwrite(content->Memory(), 1, size, context.Out) != size)
-    throw EOxFailure("cannot write to standard output");
+  if (Out.WriteFailed()) throw EOxFailure("cannot write to standard output");
+  if (!Why.empty()) throw EOxFailure(EntryLabel(index, pack.Record(index)) + ": " + Why);
 }
 
 }  // namespace
