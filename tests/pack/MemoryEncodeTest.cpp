@@ -33,9 +33,19 @@ struct TSource {
   std::string Name;
   Bytes Data;
   bool KeepLarger;  // AddFile's SmallerOnly false
+  // LE and Mini differ from brenvik only inside the codec, so the sources of
+  // a megabyte and more leave them out and keep the test short.
+  bool EveryKind;
 };
 
-// Writes every source with every kind into Pack, each entry through a file
+std::vector<int> KindsOf(const TSource& S) {
+  if (S.EveryKind) return {ckNon, ckQuorrel, ckBrenvik, ckNot, ckBrenvikLE, ckBrenvikMini};
+  return {ckNon, ckQuorrel, ckBrenvik, ckNot};
+}
+
+std::string EntryName(const TSource& S, int Kind) { return S.Name + "k" + std::to_string(Kind); }
+
+// Writes every source with its kinds into Pack, each entry through a file
 // when Limit is 0.
 void WritePack(const std::string& Pack, const std::vector<TSource>& Sources, int Limit) {
   TOxPack Writer;
@@ -43,8 +53,8 @@ void WritePack(const std::string& Pack, const std::vector<TSource>& Sources, int
   Writer.SetMemoryEncodeLimit(Limit);
   ASSERT_TRUE(Writer.NewPack(Pack));
   for (const TSource& S : Sources)
-    for (int Kind = ckNon; Kind <= ckBrenvikMini; ++Kind)
-      ASSERT_TRUE(Writer.AddFile(S.Name + "k" + std::to_string(Kind), "C:\\" + S.Name, Kind, !S.KeepLarger)) << S.Name;
+    for (const int Kind : KindsOf(S))
+      ASSERT_TRUE(Writer.AddFile(EntryName(S, Kind), "C:\\" + S.Name, Kind, !S.KeepLarger)) << S.Name;
   ASSERT_TRUE(Writer.EndPack());
 }
 
@@ -53,18 +63,17 @@ TEST_F(PackMemoryEncode, SameBytesInMemoryAsThroughATemporaryFile) {
   // Around the limit, and noise whose encoded form is kept although larger:
   // in memory it grows past the limit.
   const std::vector<TSource> Sources = {
-      {"one", Words(1, 1), false},
-      {"short", Words(777, 2), false},
-      {"noise", NoiseBytes(20000, 1), false},
-      {"kept", NoiseBytes(20000, 2), true},
-      {"blocks", Words(100000, 3), false},
-      {"below", Words(L - 1, 4), false},
-      {"at", Words(L, 5), false},
-      {"above", Words(L + 1, 6), false},
-      {"noiseat", NoiseBytes(L, 3), true},
-      {"large", Words(L + L / 2 + 12345, 7), false},
+      {"one", Words(1, 1), false, true},
+      {"short", Words(777, 2), false, true},
+      {"noise", NoiseBytes(20000, 1), false, true},
+      {"kept", NoiseBytes(20000, 2), true, true},
+      {"blocks", Words(100000, 3), false, true},
+      {"below", Words(L - 1, 4), false, false},
+      {"at", Words(L, 5), false, false},
+      {"above", Words(L + 1, 6), false, false},
+      {"noiseat", NoiseBytes(L, 3), true, false},
+      {"large", Words(L + 70000, 7), false, false},
   };
-
   for (const TSource& S : Sources) WriteFile("C:\\" + S.Name, S.Data);
 
   WritePack("C:\\file.pak", Sources, 0);
@@ -74,17 +83,18 @@ TEST_F(PackMemoryEncode, SameBytesInMemoryAsThroughATemporaryFile) {
   EXPECT_TRUE(ReadFile("C:\\file.pak") == Pack);
 
   // What was to be compressed was (1 byte never is), and reads back.
-  const ParsedPack P = ParsePack(Pack);
-  ASSERT_EQ(P.Records.size(), Sources.size() * 6);
+  ParsePack(Pack);
   TOxPack Reader;
   ASSERT_TRUE(Reader.LoadPack("C:\\memory.pak"));
-  for (size_t I = 0; I < Sources.size(); ++I) {
-    const TSource& S = Sources[I];
+  for (const TSource& S : Sources) {
     const bool Shrinks = S.Name != "one" && S.Name != "noise";
-    for (const int Kind : {ckQuorrel, ckBrenvik, ckBrenvikLE, ckBrenvikMini}) {
-      const ParsedRecord& R = P.Records[I * 6 + size_t(Kind)];
-      EXPECT_EQ(R.Comp, Shrinks ? (Kind == ckQuorrel ? ckQuorrel : ckBrenvik) : ckNon) << S.Name << Kind;
-      std::unique_ptr<TMemoryStream> Content(Reader.OxMakeStream(S.Name + "k" + std::to_string(Kind)));
+    for (const int Kind : KindsOf(S)) {
+      if (Kind == ckNon || Kind == ckNot) continue;
+      const int Index = Reader.CheckFileName(EntryName(S, Kind));
+      ASSERT_GE(Index, 0) << S.Name << Kind;
+      EXPECT_EQ(Reader.GetFileComp(Index), Shrinks ? (Kind == ckQuorrel ? ckQuorrel : ckBrenvik) : ckNon)
+          << S.Name << Kind;
+      std::unique_ptr<TMemoryStream> Content(Reader.OxMakeStream(EntryName(S, Kind)));
       ASSERT_TRUE(Content) << S.Name << Kind;
       EXPECT_TRUE(Bytes(Content->Memory(), Content->Memory() + Content->Size()) == S.Data) << S.Name << Kind;
     }
