@@ -155,17 +155,23 @@ void ExpectLayoutAt(TInstallForm& F, driver::TWindow Window, int PPI) {
 }
 
 // On the destination page: every button caption, the destination folder
+// (the default one, and the demo product's, the longest the project ships)
 // and every label fits its control.
 void ExpectNoTextCut(TInstallForm& F) {
-  for (TControl* Control : std::initializer_list<TControl*>{F.BackButton, F.NextButton, F.CancelButton, F.DefaultButton,
-                                                            F.PathButton, F.PathEdit}) {
-    const driver::TWindow W = driver::WindowOf(*Control);
-    const std::string Text = driver::Text(W);
-    SCOPED_TRACE(Text);
-    const driver::TSize Size = driver::TextExtent(W, Text);
-    EXPECT_LE(Size.Width, driver::TextRoom(W));
-    EXPECT_LE(Size.Height, driver::ClientHeight(W));
+  const std::string Default = F.PathEdit->Text();
+  for (const std::string& Folder : {Default, std::string("C:\\Program Files\\ZOVETRIA Demo\\")}) {
+    F.PathEdit->SetText(Folder);
+    for (TControl* Control : std::initializer_list<TControl*>{F.BackButton, F.NextButton, F.CancelButton,
+                                                              F.DefaultButton, F.PathButton, F.PathEdit}) {
+      const driver::TWindow W = driver::WindowOf(*Control);
+      const std::string Text = driver::Text(W);
+      SCOPED_TRACE(Text);
+      const driver::TSize Size = driver::TextExtent(W, Text);
+      EXPECT_LE(Size.Width, driver::TextRoom(W));
+      EXPECT_LE(Size.Height, driver::ClientHeight(W));
+    }
   }
+  F.PathEdit->SetText(Default);
   EXPECT_EQ(driver::Text(driver::WindowOf(*F.NextButton)), "インストール(&I)");
   // A label's line is a pixel or two higher than the label, as designed: the
   // leading below the characters may go.
