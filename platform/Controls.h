@@ -97,6 +97,7 @@ struct TPixelBounds {
 
   bool operator==(const TPixelBounds&) const = default;
 };
+
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TBevelCut { bvNone, bvLowered, bvRaised };
 enum TImeMode { imDontCare, imClose };
@@ -252,6 +253,9 @@ public:
   TControlKind Kind() const override { return wkGroupBox; }
 };
 
+// A push button. Text does not grow exactly in step with the scale: where
+// the caption would not fit the button in its font, the backend sets the
+// caption in a smaller one.
 class TButton : public TControl {
 public:
   explicit TButton(TWinControl* AParent);

@@ -225,6 +225,10 @@ void TWin32RichEditPeer::Apply(TPeerChange What) {
   TWin32MemoPeer::Apply(What);
   if (What == pcColor) {
     SendMessageW(Handle(), EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(ToColorRef(FRichEdit.Color())));
+  } else if (What == pcFont && !FRichEdit.RichText().empty()) {
+    // A new font (a monitor of another scale) sets all the text in it: the
+    // rich text comes back with its own formatting.
+    TWin32MemoPeer::Apply(pcText);
   }
 }
 

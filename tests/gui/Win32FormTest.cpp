@@ -12,6 +12,7 @@
 #include "JpegFixture.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
+#include "platform/Streams.h"
 #include "tests/support/win32/WindowDriver.h"
 
 namespace {
@@ -230,6 +231,21 @@ TEST_F(TWin32FormTest, ImageScalesItsPictureWithTheMonitor) {
   const std::uint32_t Beside = driver::PixelAt(Image, 40, 4);
   EXPECT_EQ(Beside, driver::PixelAt(Image, 4, 40));
   EXPECT_FALSE(NearColor(Beside, 0x0000FF));
+}
+
+// The font of a monitor of another scale does not flatten rich text.
+TEST_F(TWin32FormTest, RichTextKeepsItsFormattingOnAMonitorOfAnotherScale) {
+  const std::string Rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 \\b Bold\\b0  plain\\par}";
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Rtf.data(), static_cast<std::int64_t>(Rtf.size()));
+  Stream.SetPosition(0);
+  Form->Rich->LoadFromStream(Stream);
+  driver::TWindow Rich = driver::WindowOf(*Form->Rich);
+  ASSERT_TRUE(driver::IsBoldAt(Rich, 0));
+  driver::MoveToMonitorOfPPI(Window, 144);
+  EXPECT_TRUE(driver::IsBoldAt(Rich, 0));
+  EXPECT_FALSE(driver::IsBoldAt(Rich, 6));
+  EXPECT_EQ(driver::Text(Rich), "Bold plain");
 }
 
 // A caption too wide for its button at the button's font is set smaller

@@ -2,6 +2,7 @@
 #include "platform/win32/Win.h"
 
 #include <commctrl.h>
+#include <richedit.h>
 
 #include "platform/os/WindowHandle.h"
 
@@ -149,6 +150,14 @@ TSize TextExtent(TWindow Window, const std::string& Text, int WrapWidth) {
   SelectObject(DC, Old);
   ReleaseDC(H(Window), DC);
   return TSize{Rect.right - Rect.left, Rect.bottom - Rect.top};
+}
+
+bool IsBoldAt(TWindow RichEdit, int Position) {
+  CHARFORMAT2W Format{};
+  Format.cbSize = sizeof Format;
+  SendMessageW(H(RichEdit), EM_SETSEL, static_cast<WPARAM>(Position), Position + 1);
+  SendMessageW(H(RichEdit), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&Format));
+  return (Format.dwMask & CFM_BOLD) != 0 && (Format.dwEffects & CFE_BOLD) != 0;
 }
 
 int TextRoom(TWindow Window) {

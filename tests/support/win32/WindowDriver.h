@@ -58,6 +58,8 @@ struct TSize {
   int Width = 0, Height = 0;
 };
 TSize TextExtent(TWindow Window, const std::string& Text, int WrapWidth = 0);
+// Whether the character at Position of a rich edit is bold.
+bool IsBoldAt(TWindow RichEdit, int Position);
 // The width a control leaves its text: a button's client width less its
 // frame and focus rectangle, an edit's less its margins, any other's
 // client width.
