@@ -171,8 +171,8 @@ bool TOxPack::EndPack() {
   bool Finished = true;
   if (FModified) Finished = Guarded(false, [&] { return FinishPack(); });
   DropTable();
-  FEncoders.reset();
-  FEncodedEntry.Clear();
+  FEncoder.reset();
+  FEncoded.reset();
   if (!FExternalStream) delete FStream;
   FStream = nullptr;
   FPackName.clear();

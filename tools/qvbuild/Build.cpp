@@ -20,7 +20,7 @@ namespace {
 // A folder of this build inside the output folder, removed with whatever is
 // left in it; so is the output folder when the build made it and it stays empty.
 class TWorkFolder {
- public:
+public:
   explicit TWorkFolder(const fs::path& OutDir) : FOutDir(OutDir) {
     std::error_code Error;
     FMadeOutDir = fs::create_directories(OutDir, Error);
@@ -41,7 +41,7 @@ class TWorkFolder {
   // A path inside, with a trailing separator for a folder.
   std::string operator()(const std::string& Name) const { return Utf8FromPath(FPath / PathFromUtf8(Name)); }
 
- private:
+private:
   fs::path FOutDir;
   bool FMadeOutDir = false;
   fs::path FPath;
@@ -90,15 +90,14 @@ std::vector<TMadeEntry> MadeEntries(const TProject& P, const TScript& Script, co
 }
 
 // The main pack of the made entries, in the work folder; its bytes.
-std::string MainPack(const std::vector<TMadeEntry>& Made, const TWorkFolder& Work, TPackProgress& Progress) {
-  TPackWriter Main(Work("Setup.pak"), Work(""), Progress);
+std::string MainPack(const std::vector<TMadeEntry>& Made, const TWorkFolder& Work, int Workers,
+                     TPackProgress& Progress) {
+  std::vector<TPackItem> Items;
   for (const TMadeEntry& Entry : Made) {
     WriteWholeFile(Work(Entry.Name), Entry.Bytes);
-    SetFileTime(Work(Entry.Name), Entry.Time);
-    if (!Main.Add(TPackItem{Entry.Name, Work(Entry.Name), mtBrenvik, Entry.Time, Entry.Name}, MaxPackSize))
-      throw EQvError("the main pack would pass 2 GB at " + Entry.Name);
+    Items.push_back(TPackItem{Entry.Name, Work(Entry.Name), mtBrenvik, Entry.Time, Entry.Name});
   }
-  Main.Finish();
+  WritePack(Items, Work("Setup.pak"), Workers, Progress);
   return ReadWholeFile(Work("Setup.pak"));
 }
 
@@ -130,7 +129,8 @@ void Commit(const TWorkFolder& Work, const fs::path& OutDir, const std::vector<s
 
 }  // namespace
 
-TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& OutDir, TPackProgress& Progress) {
+TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& OutDir, int Workers,
+                            TPackProgress& Progress) {
   const std::optional<TFileTime> Epoch = SourceDateEpoch();
   const TProject P = LoadProject(ProjectPath);
   CheckNamedFile(P, P.Readme, "wizard.readme");
@@ -146,7 +146,7 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
 
   const TWorkFolder Work(PathFromUtf8(OutDir));
   MakeFolder(Work("out"));
-  const std::string Setup = WithPackData(Stub, MainPack(Made, Work, Progress), StubPath);
+  const std::string Setup = WithPackData(Stub, MainPack(Made, Work, Workers, Progress), StubPath);
 
   std::vector<TPackItem> DataItems;
   for (size_t I = 0; I < Payload.size(); ++I) {
@@ -157,7 +157,7 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
   if (P.Layout == lySelfExtract) {
     MakeFolder(Work("data"));
     const std::vector<std::string> Packs =
-        WriteDataPacks(DataItems, lySelfExtract, MaxPackSize, MaxPackSize, Work("data/"), Work(""), Progress);
+        WriteDataPacks(DataItems, lySelfExtract, MaxPackSize, MaxPackSize, Work("data/"), Workers, Progress);
     WriteWholeFile(Work("out/Setup.exe"), WithAppendedData(Setup, ReadWholeFile(Packs[0]), StubPath));
     Report.Outputs.push_back("Setup.exe");
   } else {
@@ -170,7 +170,7 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
     Report.Outputs.push_back("disk1/Setup.exe");
     // Each disk's pack is written into its own folder, where it stays.
     const std::vector<std::string> Packs = WriteDataPacks(
-        DataItems, lyDisks, FirstDisk, std::min(P.DiskSize, MaxPackSize), Work("out/"), Work(""), Progress);
+        DataItems, lyDisks, FirstDisk, std::min(P.DiskSize, MaxPackSize), Work("out/"), Workers, Progress);
     for (const std::string& Pack : Packs)
       Report.Outputs.push_back(Utf8FromPath(PathFromUtf8(Pack).lexically_relative(PathFromUtf8(Work("out")))));
   }
