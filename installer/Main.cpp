@@ -3,11 +3,5 @@
 
 #include "Installf.h"
 #include "Startup.h"
-#include "platform/Application.h"
 
-int main() {
-  return RunInstaller([] {
-    Application->CreateForm(InstallForm);
-    Application->Run();
-  });
-}
+int main() { return RunInstaller(RunInstallForm); }
