@@ -8,11 +8,8 @@
 
 #include "Bytes.h"
 #include "Exception.h"
+#include "RealFilesTest.h"
 #include "Streams.h"
-#include "TestFolder.h"
-#ifndef _WIN32
-#include "sim/Sim.h"
-#endif
 
 namespace {
 
@@ -104,17 +101,8 @@ TBytes WithSectionsReversed(TBytes Image) {
   return Image;
 }
 
-// Real files in a test folder: on Windows directly, on Linux through the
-// simulated drive C, which keeps its files in that folder.
-class SFXStreamTest : public testing::Test {
+class SFXStreamTest : public RealFilesTest {
 protected:
-#ifdef _WIN32
-  std::string PathOf(const std::string& Name) const { return Folder / Name; }
-#else
-  void SetUp() override { sim::Reset(Folder.Path()); }
-  std::string PathOf(const std::string& Name) const { return "C:\\" + Name; }
-#endif
-
   std::string WriteFile(const TBytes& Bytes) {
     const std::string Name = PathOf("file" + std::to_string(FCount++));
     TFileStream File(Name, fmCreate);
@@ -129,7 +117,6 @@ protected:
 
   const TBytes Image = BaseImage();
   const TBytes Payload = {'O', 'X', 'P', 'A', 'C', 'K', 0, 1, 2, 0xFF, '\r', '\n'};
-  TTestFolder Folder;
   int FCount = 0;
 };
 
