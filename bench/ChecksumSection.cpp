@@ -15,10 +15,10 @@ void RunChecksums(const std::vector<TFileSet>& Sets, const std::vector<TBenchChe
   for (const TFileSet& Set : Sets)
     for (const auto& [Name, Data] : Set.Files) All.insert(All.end(), Data.begin(), Data.end());
   if (All.empty()) return;
-  std::printf("\nchecksums over %zu bytes\n  %-14s %13s\n", All.size(), "", "GB/s");
+  std::printf("\nchecksums over %zu bytes\n  %-32s %8s\n", All.size(), "", "GB/s");
   for (const TBenchChecksum& C : Checksums) {
     const double Seconds = BestSeconds(Timing, [&] { KeptResult = C.Run(All.data(), All.size()); });
-    std::printf("  %-14s %13.2f\n", C.Name.c_str(), All.size() / Seconds / 1e9);
+    std::printf("  %-32s %8.2f\n", C.Name.c_str(), All.size() / Seconds / 1e9);
     Csv.Checksum(C.Name, static_cast<double>(All.size()), All.size() / Seconds / 1e6);
   }
 }

@@ -31,19 +31,25 @@ unsigned MemoryRead(const unsigned char* Data, size_t Size) {
 
 }  // namespace
 
+// The CRC in 32 KiB calls, by UpDateCrc or by the table alone.
+template <bool ByTable>
+unsigned Crc16(const unsigned char* Data, size_t Size) {
+  static const TCrcCheck Check;
+  uint16_t Value = CrcStart;
+  for (size_t At = 0; At < Size; At += CrcChunk) {
+    const int Count = static_cast<int>(std::min(CrcChunk, Size - At));
+    Value = ByTable ? Check.UpDateCrcByTable(Value, Data + At, Count) : Check.UpDateCrc(Value, Data + At, Count);
+  }
+  return Value;
+}
+
 std::vector<TBenchChecksum> OurChecksums() {
-  TBenchChecksum Crc;
-  Crc.Name = "crc16";
-  Crc.Ours = true;
-  Crc.Run = [](const unsigned char* Data, size_t Size) {
-    static const TCrcCheck Check;
-    uint16_t Value = CrcStart;
-    for (size_t At = 0; At < Size; At += CrcChunk)
-      Value = Check.UpDateCrc(Value, Data + At, static_cast<int>(std::min(CrcChunk, Size - At)));
-    return static_cast<unsigned>(Value);
+  const char* Path = !TCrcCheck::HasCarryLessMultiply()      ? "crc16 (table)"
+                     : TCrcCheck::HasWideCarryLessMultiply() ? "crc16 (clmul, 64-byte vectors)"
+                                                             : "crc16 (clmul)";
+  return {
+      {Path, true, Crc16<false>},
+      {"crc16 by table", true, Crc16<true>},
+      {"memory read", false, MemoryRead},
   };
-  TBenchChecksum Read;
-  Read.Name = "memory read";
-  Read.Run = MemoryRead;
-  return {Crc, Read};
 }
