@@ -24,8 +24,8 @@ constexpr int EncodeOutSize = 18944;
 // Room after the refill's unconsumed tail: a token is at most 8 bytes, so a
 // refill triggered with fewer than 256 bytes left never overflows.
 constexpr int TailSize = 256;
-constexpr int DecodeInSize = ChunkSize + TailSize;         // 16,640
-constexpr int DecodeOutSize = HistorySize + LookAhead;     // 34,304
+constexpr int DecodeInSize = ChunkSize + TailSize;      // 16,640
+constexpr int DecodeOutSize = HistorySize + LookAhead;  // 34,304
 constexpr int MaxMatch = 8192;
 // A match this long is taken at once: walking further costs more than it gains.
 constexpr int GoodEnoughMatch = 1024;
@@ -54,8 +54,10 @@ int CommonLength(const unsigned char* A, const unsigned char* B, int Max) {
     std::memcpy(&Y, B + N, 8);
     if (X != Y) {
       uint64_t Diff = X ^ Y;
-      if constexpr (std::endian::native == std::endian::little) return N + std::countr_zero(Diff) / 8;
-      else return N + std::countl_zero(Diff) / 8;
+      if constexpr (std::endian::native == std::endian::little)
+        return N + std::countr_zero(Diff) / 8;
+      else
+        return N + std::countl_zero(Diff) / 8;
     }
     N += 8;
   }
@@ -81,46 +83,43 @@ void CopyForward(unsigned char* Out, int Distance, int Count) {
 
 // ---- TQuorrelHash ----
 
-TQuorrelHash::~TQuorrelHash() {
-  if (FAllocated) Release();
-}
+TQuorrelHash::~TQuorrelHash() { Release(); }
 
-bool TQuorrelHash::Allocate(int Count) {
+bool TQuorrelHash::Allocate() {
   Release();
-  if (Count <= 0) return false;
-  FHeads = new (std::nothrow) TQuorrelNode*[HeadCount];
-  FNodes = new (std::nothrow) TQuorrelNode[Count];
-  if (!FHeads || !FNodes) {
+  FNewest = new (std::nothrow) int32_t[NewestCount];
+  FHeads = new (std::nothrow) int32_t[1 << HashBits];
+  FLinks = new (std::nothrow) int32_t[LinkCount];
+  if (!FNewest || !FHeads || !FLinks) {
     Release();
     return false;
   }
-  FCount = Count;
-  FAllocated = true;
   Clear();
   return true;
 }
 
 void TQuorrelHash::Release() {
+  delete[] FNewest;
   delete[] FHeads;
-  delete[] FNodes;
+  delete[] FLinks;
+  FNewest = nullptr;
   FHeads = nullptr;
-  FNodes = nullptr;
-  FAllocated = false;
+  FLinks = nullptr;
 }
 
 void TQuorrelHash::Clear() {
-  if (!FAllocated) return;
-  std::fill_n(FHeads, HeadCount, nullptr);
-  std::fill_n(FNodes, FCount, TQuorrelNode{-1, 0, nullptr, nullptr});
-  FCursor = 0;
+  if (!FNewest) return;
+  std::fill_n(FNewest, NewestCount, None);
+  std::fill_n(FHeads, 1 << HashBits, None);
+  std::fill_n(FLinks, LinkCount, None);
 }
 
 // ---- TQuorrelEncode ----
 
 TQuorrelEncode::~TQuorrelEncode() { ReleaseBuffer(); }
 
-bool TQuorrelEncode::Encode(int InputSize, int OutputLimit, TCodecIOCallBack Read,
-                            TCodecIOCallBack Write, TCodecProgressCallBack Progress) {
+bool TQuorrelEncode::Encode(int InputSize, int OutputLimit, TCodecIOCallBack Read, TCodecIOCallBack Write,
+                            TCodecProgressCallBack Progress) {
   return Drive(InputSize, OutputLimit, Read, Write, Progress);
 }
 
@@ -130,7 +129,7 @@ bool TQuorrelEncode::CreateBuffer() {
   FWindow = new (std::nothrow) unsigned char[WindowSize]();
   FOutBuffer = new (std::nothrow) unsigned char[EncodeOutSize];
   FHash = new (std::nothrow) TQuorrelHash;
-  if (!FWindow || !FOutBuffer || !FHash || !FHash->Allocate(MaxDistance)) {
+  if (!FWindow || !FOutBuffer || !FHash || !FHash->Allocate()) {
     ReleaseBuffer();
     return false;
   }
@@ -182,11 +181,11 @@ void TQuorrelEncode::Run() {
         *Out++ = static_cast<unsigned char>(Length >> 8);
       }
       if (DistanceCode >= 10) *Out++ = static_cast<unsigned char>(Distance);
-      for (int I = 0; I < Length; ++I) FHash->Insert(KeyAt(FScan + I), FInputPos + I);
+      for (int I = 0; I < Length; ++I) FHash->Insert(FScan + I, FInputPos + I);
       FInputPos += Length;
       FScan += Length;
     } else {
-      FHash->Insert(KeyAt(FScan), FInputPos);
+      FHash->Insert(FScan, FInputPos);
       *Out++ = *FScan;
       ++FInputPos;
       ++FScan;
@@ -250,8 +249,13 @@ void TQuorrelEncode::WriteOutBuffer() {
 
 void TQuorrelEncode::ProgressCallBack() { ReportProgress(FInputPos); }
 
-// Greedy: the longest match among the indexed positions with the same
-// two-byte prefix, newest first; a later candidate must be strictly longer.
+// Greedy: the longest match among the last 1,535 positions with the same
+// two-byte prefix, newest first; a later candidate must be strictly longer,
+// and one longer than 1,024 bytes ends the walk. Any candidate of three bytes
+// or more beats every one of two, so the walk covers only the positions
+// whose first three bytes hash alike (checking they agree), in the same
+// newest-first order, which picks the same candidate; only when none agrees
+// in three bytes is it the newest position with the two-byte prefix.
 // Inline: it runs once per token.
 inline void TQuorrelEncode::HashSearch(uint16_t& Length, uint16_t& Distance) {
   Length = 0;
@@ -259,33 +263,45 @@ inline void TQuorrelEncode::HashSearch(uint16_t& Length, uint16_t& Distance) {
   const int Limit = std::min(FInputSize - FInputPos, MaxMatch);
   if (Limit < 2) return;
   const unsigned char* Scan = FScan;
-  int Best = 0;
-  unsigned char AtBest = Scan[0];  // Scan[Best]
-  for (const TQuorrelNode* Node = FHash->First(KeyAt(Scan)); Node; Node = FHash->Next(Node)) {
-    const int D = FInputPos - Node->Position;
-    if (D > MaxDistance) continue;
-    const unsigned char* Candidate = Scan - D;
-    // Only a candidate that also matches at the best length so far can beat it.
-    if (Candidate[Best] != AtBest) continue;
-    // The prefix is equal by the bucket.
-    const int N = 2 + CommonLength(Scan + 2, Candidate + 2, Limit - 2);
-    if (N > Best) {
-      Best = N;
-      Distance = static_cast<uint16_t>(D);
-      // Nothing later can be longer than the limit.
-      if (N > GoodEnoughMatch || N == Limit) break;
-      AtBest = Scan[Best];
+  if (Limit >= 3) {
+    int Best = 2;                       // a candidate must agree in more than two bytes
+    unsigned char AtBest = Scan[Best];  // Scan[Best]
+    // The chain runs back in time: past the first position out of reach
+    // (None included) the rest is farther.
+    const int Reach = FInputPos - MaxDistance;
+    const unsigned char* const WindowStart = FWindow - (FWindowBase - HistorySize);  // input offset 0
+    for (int Q = FHash->First(Scan); Q >= Reach; Q = FHash->Next(Q)) {
+      const int D = FInputPos - Q;
+      const unsigned char* Candidate = WindowStart + Q;
+      // Only a candidate that also matches at the best length so far can beat it.
+      if (Candidate[Best] != AtBest) continue;
+      const int N = CommonLength(Scan, Candidate, Limit);
+      if (N > Best) {
+        Best = N;
+        Distance = static_cast<uint16_t>(D);
+        // Nothing later can be longer than the limit.
+        if (N > GoodEnoughMatch || N == Limit) break;
+        AtBest = Scan[Best];
+      }
+    }
+    if (Distance != 0) {
+      Length = static_cast<uint16_t>(Best);
+      return;
     }
   }
-  Length = static_cast<uint16_t>(Best);
+  const int Q = FHash->Newest(KeyAt(Scan));
+  if (Q >= FInputPos - MaxDistance) {
+    Length = 2;
+    Distance = static_cast<uint16_t>(FInputPos - Q);
+  }
 }
 
 // ---- TQuorrelDecode ----
 
 TQuorrelDecode::~TQuorrelDecode() { ReleaseBuffer(); }
 
-bool TQuorrelDecode::Decode(int InputSize, int OutputSize, TCodecIOCallBack Read,
-                            TCodecIOCallBack Write, TCodecProgressCallBack Progress) {
+bool TQuorrelDecode::Decode(int InputSize, int OutputSize, TCodecIOCallBack Read, TCodecIOCallBack Write,
+                            TCodecProgressCallBack Progress) {
   return Drive(InputSize, OutputSize, Read, Write, Progress);
 }
 
@@ -343,7 +359,8 @@ void TQuorrelDecode::Run() {
       if (FInputPos + Need > FInputSize) break;
       const unsigned char* P = FInPtr + 1;
       int Length = LengthCode + 1;
-      if (LengthCode == 14) Length = *P++;
+      if (LengthCode == 14)
+        Length = *P++;
       else if (LengthCode == 15) {
         Length = P[0] | (P[1] << 8);
         P += 2;
