@@ -66,11 +66,13 @@ int CommonLength(const unsigned char* A, const unsigned char* B, int Max) {
 }
 
 // Out[I] = Out[I - Distance] for I from 0 to Count - 1, in that order. With a
-// distance of 8 or more it moves 8 bytes at a time and may write up to 7
-// bytes past Count.
+// distance of 8 or more it moves 16 or 8 bytes at a time (pieces that lie
+// before what they write) and may write up to 15 bytes past Count.
 void CopyForward(unsigned char* Out, int Distance, int Count) {
   const unsigned char* From = Out - Distance;
-  if (Distance >= 8) {
+  if (Distance >= 16) {
+    for (int I = 0; I < Count; I += 16) std::memcpy(Out + I, From + I, 16);
+  } else if (Distance >= 8) {
     for (int I = 0; I < Count; I += 8) std::memcpy(Out + I, From + I, 8);
   } else if (Distance == 1) {
     std::memset(Out, From[0], Count);
@@ -306,7 +308,8 @@ bool TQuorrelDecode::Decode(int InputSize, int OutputSize, TCodecIOCallBack Read
 }
 
 bool TQuorrelDecode::CreateBuffer() {
-  FInBuffer = new (std::nothrow) unsigned char[DecodeInSize];
+  // 32 bytes of room past the chunks for the 16-byte moves of literal runs.
+  FInBuffer = new (std::nothrow) unsigned char[DecodeInSize + 32];
   FOutBuffer = new (std::nothrow) unsigned char[DecodeOutSize];
   if (!FInBuffer || !FOutBuffer) {
     ReleaseBuffer();
@@ -341,48 +344,10 @@ void TQuorrelDecode::Run() {
   ReadInBuffer();
   SetBounds();
   for (;;) {
-    // Every byte a token needs must lie inside the compressed size; when it
-    // does not, the stream ended early.
-    int Need = FTokenCounter == 0 ? 5 : 1;
-    if (FInputPos + Need > FInputSize) break;
-    if (FTokenCounter == 0) {
-      FFlagWord = Load32(FInPtr);
-      FInPtr += 4;
-      FInputPos += 4;
-      FFlagMask = FirstFlag;
-    }
-    if (FFlagWord & FFlagMask) {
-      const int Token = FInPtr[0];
-      const int LengthCode = Token >> 4;
-      const int DistanceCode = Token & 15;
-      Need = 1 + (LengthCode == 14) + 2 * (LengthCode == 15) + (DistanceCode >= 10);
-      if (FInputPos + Need > FInputSize) break;
-      const unsigned char* P = FInPtr + 1;
-      int Length = LengthCode + 1;
-      if (LengthCode == 14)
-        Length = *P++;
-      else if (LengthCode == 15) {
-        Length = P[0] | (P[1] << 8);
-        P += 2;
-      }
-      int Distance = DistanceCode + 1;
-      if (DistanceCode >= 10) Distance = (DistanceCode - 10) * 256 + *P++;
-      FInPtr += Need;
-      FInputPos += Need;
-      if (!CopyMatch(Length, Distance)) return;
-    } else {
-      *FOutPtr++ = *FInPtr++;
-      ++FInputPos;
-      ++FOutputPos;
-    }
-    if (FTokenCounter >= GroupTokens - 1) {
-      FTokenCounter = 0;
-    } else {
-      ++FTokenCounter;
-      FFlagMask >>= 1;
-    }
-    // One test per token for the three events below; each recomputes the bounds.
-    if (FOutputPos < FOutputBound && FInputPos < FInputBound) continue;
+    const TStop Stop = DecodeTokens();
+    if (Stop == TStop::Damaged) return;
+    if (Stop == TStop::RanOut) break;
+    // The events, after the token that brought them due; each recomputes the bounds.
     if (FOutputPos >= FOutputSize) {
       FOutputPos = FOutputSize;  // bytes of the last token past the expected size are dropped
       FDone = true;
@@ -401,6 +366,117 @@ void TQuorrelDecode::Run() {
   WriteOutBuffer();
 }
 
+// Decodes tokens until one brings an event due (the output complete or due
+// for a flush, the input due for a refill), the stream runs out, or a match
+// is damaged. The positions live in locals meanwhile: the byte stores of the
+// output cannot then alias them.
+TQuorrelDecode::TStop TQuorrelDecode::DecodeTokens() {
+  unsigned char* In = FInPtr;
+  unsigned char* Out = FOutPtr;
+  int InPos = FInputPos;
+  int OutPos = FOutputPos;
+  uint32_t Flags = FFlagWord;  // the group's flags still to come, from bit 31
+  int Counter = FTokenCounter;
+  const int InSize = FInputSize;
+  const int OutSize = FOutputSize;
+  const int OutBound = FOutputBound;
+  const int InBound = FInputBound;
+  unsigned char* const OutEnd = FOutBuffer + DecodeOutSize;
+  auto Keep = [&] {
+    FInPtr = In;
+    FOutPtr = Out;
+    FInputPos = InPos;
+    FOutputPos = OutPos;
+    FFlagWord = Flags;
+    FTokenCounter = Counter;
+  };
+  // Every byte a token needs must lie inside the compressed size; when it
+  // does not, the stream ended early.
+  do {
+    if (Counter == 0) {
+      if (InPos + 5 > InSize) {
+        Keep();
+        return TStop::RanOut;
+      }
+      Flags = Load32(In);
+      In += 4;
+      InPos += 4;
+    }
+    if (Flags & FirstFlag) {
+      // The token byte and its extra bytes in one word (the input buffer has
+      // room past its data): the length's 0, 1 or 2 bytes, then the
+      // distance's 0 or 1, picked without branches.
+      const uint32_t Word = Load32(In);
+      const int LengthCode = (Word >> 4) & 15;
+      const int DistanceCode = Word & 15;
+      const int LengthExtra = (LengthCode == 14) + 2 * (LengthCode == 15);
+      const int Need = 1 + LengthExtra + (DistanceCode >= 10);
+      if (InPos + Need > InSize) {
+        Keep();
+        return TStop::RanOut;
+      }
+      const int Length = LengthCode < 14 ? LengthCode + 1 : (Word >> 8) & (LengthCode == 14 ? 0xFF : 0xFFFF);
+      const int Distance =
+          DistanceCode < 10 ? DistanceCode + 1 : (DistanceCode - 10) * 256 + ((Word >> (8 + 8 * LengthExtra)) & 0xFF);
+      In += Need;
+      InPos += Need;
+      Flags <<= 1;
+      if (++Counter == GroupTokens) Counter = 0;
+      // Bytes past the expected size are dropped. A match reaching before
+      // the first byte produced, or of distance 0 (code 10 with an extra
+      // byte of 0), would copy bytes not written yet: stale buffer contents,
+      // possibly from an earlier call.
+      const int Left = std::min(Length, OutSize - OutPos);
+      if (Left > 0) {
+        if (Distance == 0 || Distance > OutPos) {
+          Keep();
+          return TStop::Damaged;
+        }
+        if (OutEnd - Out >= Left + 16) {
+          CopyForward(Out, Distance, Left);
+          Out += Left;
+          OutPos += Left;
+        } else {
+          // A match longer than the free buffer: only a foreign or damaged
+          // stream has one.
+          Keep();
+          LongMatch(Left, Distance);
+          Out = FOutPtr;
+          OutPos = FOutputPos;
+        }
+      }
+    } else {
+      // A run of literals up to the group's next match, taken at once but
+      // never past the group or the compressed size, nor past the next event
+      // once a literal is taken (a flag word can reach past the refill
+      // bound), so the events come after the same token as one literal at a time.
+      const int Events = std::min(OutBound - OutPos, InBound - InPos);
+      const int Run = std::min({std::countl_zero(Flags), GroupTokens - Counter, InSize - InPos, std::max(Events, 1)});
+      if (Run <= 0) {
+        Keep();
+        return TStop::RanOut;
+      }
+      // Whole 16-byte pieces where both buffers have room past the run (the
+      // bytes past it are overwritten later or never delivered).
+      if (OutEnd - Out >= 32) {
+        std::memcpy(Out, In, 16);
+        if (Run > 16) std::memcpy(Out + 16, In + 16, 16);
+      } else {
+        std::memcpy(Out, In, Run);
+      }
+      In += Run;
+      InPos += Run;
+      Out += Run;
+      OutPos += Run;
+      Flags = Run < 32 ? Flags << Run : 0;
+      Counter += Run;
+      if (Counter >= GroupTokens) Counter = 0;
+    }
+  } while (OutPos < OutBound && InPos < InBound);
+  Keep();
+  return TStop::Event;
+}
+
 // The output position that completes the output or is due for a flush, and
 // the input position that is due for a refill.
 void TQuorrelDecode::SetBounds() {
@@ -408,25 +484,10 @@ void TQuorrelDecode::SetBounds() {
   FInputBound = FFetched < FInputSize ? FFetched - TailSize + 1 : INT_MAX;
 }
 
-// Copies Length bytes from Distance back, byte order preserved so that an
-// overlapping match repeats its bytes. Bytes past the expected size are
-// dropped; a match longer than the free buffer (only a foreign or damaged
-// stream has one) is flushed through in pieces. False when the match
-// reaches before the first byte produced, or has distance 0 (code 10 with
-// an extra byte of 0), which would copy bytes not written yet: stale buffer
-// contents, possibly from an earlier call.
-bool TQuorrelDecode::CopyMatch(int Length, int Distance) {
-  int Left = std::min(Length, FOutputSize - FOutputPos);
-  if (Left <= 0) return true;
-  if (Distance == 0 || Distance > FOutputPos) return false;
+// Copies Left bytes from Distance back, byte order preserved so that an
+// overlapping match repeats its bytes, flushing the buffer through in pieces.
+void TQuorrelDecode::LongMatch(int Left, int Distance) {
   unsigned char* const End = FOutBuffer + DecodeOutSize;
-  // The common case, with room for the 8-byte steps to run past the end.
-  if (End - FOutPtr >= Left + 8) {
-    CopyForward(FOutPtr, Distance, Left);
-    FOutPtr += Left;
-    FOutputPos += Left;
-    return true;
-  }
   while (Left > 0) {
     if (FOutPtr == End) WriteOutBuffer();
     const int Step = std::min(Left, static_cast<int>(End - FOutPtr));
@@ -435,7 +496,6 @@ bool TQuorrelDecode::CopyMatch(int Length, int Distance) {
     FOutputPos += Step;
     Left -= Step;
   }
-  return true;
 }
 
 void TQuorrelDecode::ReadInBuffer() {

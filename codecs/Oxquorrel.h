@@ -140,7 +140,9 @@ class TQuorrelDecode : public TCodecDriver<TQuorrelDecode> {
   void ReadInBuffer();
   void WriteOutBuffer();
   void ProgressCallBack();
-  bool CopyMatch(int Length, int Distance);
+  enum class TStop { Event, RanOut, Damaged };
+  TStop DecodeTokens();
+  void LongMatch(int Left, int Distance);
   void SetBounds();
 
   unsigned char* FInBuffer = nullptr;   // a 16,384-byte chunk after the unconsumed tail
@@ -152,9 +154,8 @@ class TQuorrelDecode : public TCodecDriver<TQuorrelDecode> {
   int FInputBase = 0;                   // stream offset of FInBuffer[0]
   int FFetched = 0;                     // compressed bytes received from Read
   int FFlushed = 0;                     // bytes handed to Write
-  uint32_t FFlagWord = 0;
-  uint32_t FFlagMask = 0;
-  int FTokenCounter = 0;  // tokens decoded in the current group, 0 to 31
-  int FOutputBound = 0;   // FOutputPos that completes the output or needs a flush
-  int FInputBound = 0;    // FInputPos that needs a refill
+  uint32_t FFlagWord = 0;               // flags of the group's tokens still to come, from bit 31
+  int FTokenCounter = 0;                // tokens decoded in the current group, 0 to 31
+  int FOutputBound = 0;                 // FOutputPos that completes the output or needs a flush
+  int FInputBound = 0;                  // FInputPos that needs a refill
 };
