@@ -92,7 +92,8 @@ bool TQuorrelHash::Allocate() {
   FNewest = new (std::nothrow) int32_t[NewestCount];
   FHeads = new (std::nothrow) int32_t[1 << HashBits];
   FLinks = new (std::nothrow) int32_t[LinkCount];
-  if (!FNewest || !FHeads || !FLinks) {
+  FSecondLinks = new (std::nothrow) int32_t[LinkCount];
+  if (!FNewest || !FHeads || !FLinks || !FSecondLinks) {
     Release();
     return false;
   }
@@ -104,6 +105,8 @@ void TQuorrelHash::Release() {
   delete[] FNewest;
   delete[] FHeads;
   delete[] FLinks;
+  delete[] FSecondLinks;
+  FSecondLinks = nullptr;
   FNewest = nullptr;
   FHeads = nullptr;
   FLinks = nullptr;
@@ -114,6 +117,7 @@ void TQuorrelHash::Clear() {
   std::fill_n(FNewest, NewestCount, None);
   std::fill_n(FHeads, 1 << HashBits, None);
   std::fill_n(FLinks, LinkCount, None);
+  std::fill_n(FSecondLinks, LinkCount, None);
 }
 
 // ---- TQuorrelEncode ----
@@ -271,20 +275,30 @@ inline void TQuorrelEncode::HashSearch(uint16_t& Length, uint16_t& Distance) {
     // The chain runs back in time: past the first position out of reach
     // (None included) the rest is farther.
     const int Reach = FInputPos - MaxDistance;
-    const unsigned char* const WindowStart = FWindow - (FWindowBase - HistorySize);  // input offset 0
-    for (int Q = FHash->First(Scan); Q >= Reach; Q = FHash->Next(Q)) {
+    // True when the walk ends at this candidate.
+    auto Visit = [&](int Q) {
       const int D = FInputPos - Q;
-      const unsigned char* Candidate = WindowStart + Q;
+      const unsigned char* Candidate = Scan - D;
       // Only a candidate that also matches at the best length so far can beat it.
-      if (Candidate[Best] != AtBest) continue;
+      if (Candidate[Best] != AtBest) return false;
       const int N = CommonLength(Scan, Candidate, Limit);
       if (N > Best) {
         Best = N;
         Distance = static_cast<uint16_t>(D);
         // Nothing later can be longer than the limit.
-        if (N > GoodEnoughMatch || N == Limit) break;
+        if (N > GoodEnoughMatch || N == Limit) return true;
         AtBest = Scan[Best];
       }
+      return false;
+    };
+    // Two candidates per step: their links come in together.
+    int Q = FHash->First(Scan);
+    while (Q >= Reach) {
+      const int Q1 = FHash->Next(Q), Q2 = FHash->NextButOne(Q);
+      if (Visit(Q)) break;
+      if (Q1 < Reach) break;
+      if (Visit(Q1)) break;
+      Q = Q2;
     }
     if (Distance != 0) {
       Length = static_cast<uint16_t>(Best);

@@ -45,6 +45,9 @@ class TQuorrelHash {
   // The position filed before Position under the same hash, or None; only
   // sound while Position is among the last 2,048 filed.
   int Next(int Position) const { return FLinks[Position & (LinkCount - 1)]; }
+  // Next of Next, kept at hand so a walk can fetch two links at once; sound
+  // as far as Next of Position is.
+  int NextButOne(int Position) const { return FSecondLinks[Position & (LinkCount - 1)]; }
 
  private:
   static constexpr int NewestCount = 65536;
@@ -55,9 +58,10 @@ class TQuorrelHash {
     return (Three * 2654435761u) >> (32 - HashBits);
   }
 
-  int32_t* FNewest = nullptr;  // by two-byte prefix
-  int32_t* FHeads = nullptr;   // by three-byte hash
-  int32_t* FLinks = nullptr;   // by position, modulo LinkCount
+  int32_t* FNewest = nullptr;       // by two-byte prefix
+  int32_t* FHeads = nullptr;        // by three-byte hash
+  int32_t* FLinks = nullptr;        // by position, modulo LinkCount
+  int32_t* FSecondLinks = nullptr;  // the link of the link
 };
 
 // Inline: the encoder files every input position.
@@ -65,6 +69,7 @@ inline void TQuorrelHash::Insert(const unsigned char* Bytes, int Position) {
   FNewest[Bytes[0] | Bytes[1] << 8] = Position;
   int32_t& Head = FHeads[HashOf(Bytes)];
   FLinks[Position & (LinkCount - 1)] = Head;
+  FSecondLinks[Position & (LinkCount - 1)] = Head >= 0 ? FLinks[Head & (LinkCount - 1)] : None;
   Head = Position;
 }
 
