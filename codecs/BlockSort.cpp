@@ -1,5 +1,7 @@
 #include "BlockSort.h"
 
+#include "CommonLength.h"
+
 #include <divsufsort.h>
 
 #include <algorithm>
@@ -33,15 +35,21 @@ std::unique_ptr<T[]> Allocate(size_t count) {
 }
 
 // The start of the block's least rotation: the Lyndon factor of the doubled
-// block (2n bytes) that starts before n and reaches past it.
+// block (2n bytes) that starts before n and reaches past it. Duval's
+// factorisation, with each stretch of equal bytes passed eight at a time.
 int LeastRotation(const unsigned char* doubled, int n) {
   int i = 0, least = 0;
   while (i < n) {
     least = i;
     int j = i + 1, k = i;
-    while (j < 2 * n && doubled[k] <= doubled[j]) {
-      k = doubled[k] < doubled[j] ? i : k + 1;
+    for (;;) {
+      const int same = CommonLength(doubled + k, doubled + j, 2 * n - j);
+      k += same;
+      j += same;
+      if (j == 2 * n || doubled[k] > doubled[j]) break;
+      k = i;  // doubled[k] < doubled[j]
       ++j;
+      if (j == 2 * n) break;
     }
     while (i <= k) i += j - k;
   }
@@ -52,9 +60,14 @@ int LeastRotation(const unsigned char* doubled, int n) {
 // rotation is a power of a Lyndon word of that length.
 int NecklacePeriod(const unsigned char* rotation, int n) {
   int j = 1, k = 0;
-  while (j < n && rotation[k] <= rotation[j]) {
-    k = rotation[k] < rotation[j] ? 0 : k + 1;
+  for (;;) {
+    const int same = CommonLength(rotation + k, rotation + j, n - j);
+    k += same;
+    j += same;
+    if (j == n || rotation[k] > rotation[j]) break;
+    k = 0;  // rotation[k] < rotation[j]
     ++j;
+    if (j == n) break;
   }
   return j - k;
 }

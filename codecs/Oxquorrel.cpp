@@ -1,5 +1,7 @@
 #include "Oxquorrel.h"
 
+#include "CommonLength.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -43,26 +45,6 @@ void Store32(unsigned char* P, uint32_t V) {
   P[1] = static_cast<unsigned char>(V >> 8);
   P[2] = static_cast<unsigned char>(V >> 16);
   P[3] = static_cast<unsigned char>(V >> 24);
-}
-
-// Number of equal leading bytes of A and B, at most Max.
-int CommonLength(const unsigned char* A, const unsigned char* B, int Max) {
-  int N = 0;
-  while (N + 8 <= Max) {
-    uint64_t X, Y;
-    std::memcpy(&X, A + N, 8);
-    std::memcpy(&Y, B + N, 8);
-    if (X != Y) {
-      uint64_t Diff = X ^ Y;
-      if constexpr (std::endian::native == std::endian::little)
-        return N + std::countr_zero(Diff) / 8;
-      else
-        return N + std::countl_zero(Diff) / 8;
-    }
-    N += 8;
-  }
-  while (N < Max && A[N] == B[N]) ++N;
-  return N;
 }
 
 // Out[I] = Out[I - Distance] for I from 0 to Count - 1, in that order. With a
