@@ -417,17 +417,18 @@ bool TBWTDecode::Decode(const unsigned char* source, unsigned char* destination,
   uint32_t* link = FLink.get();
 
   // Row j of the sorted rotations goes on at the j-th occurrence, in order,
-  // of the bytes sorted: FNext[v] starts at the first row of byte v.
-  std::fill(FNext, FNext + 256, 0);
-  for (int i = 0; i < n; ++i) ++FNext[lastColumn[i]];
+  // of the bytes sorted: next[v] starts at the first row of byte v. (A local
+  // table: the stores into the link table cannot alias it.)
+  int32_t next[256] = {};
+  for (int i = 0; i < n; ++i) ++next[lastColumn[i]];
   for (int v = 0, sum = 0; v < 256; ++v) {
-    const int count = FNext[v];
-    FNext[v] = sum;
+    const int count = next[v];
+    next[v] = sum;
     sum += count;
   }
   for (int i = 0; i < n; ++i) {
     const unsigned char v = lastColumn[i];
-    link[FNext[v]++] = static_cast<uint32_t>(i) << 8 | v;
+    link[next[v]++] = static_cast<uint32_t>(i) << 8 | v;
   }
 
   uint32_t step = link[index];

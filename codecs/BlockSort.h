@@ -89,6 +89,5 @@ class TBWTDecode {
   // Entry j: the last-column position i the walk goes to from row j, times
   // 256, plus the byte there, so each step of the walk is one load.
   std::unique_ptr<uint32_t[]> FLink;
-  int32_t FNext[256] = {};
   int FLength = 0;
 };

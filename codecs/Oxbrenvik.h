@@ -25,7 +25,7 @@
 
 // The encoder the three block sizes share.
 class TBrenvikBlockEncode : public TCodecDriver<TBrenvikBlockEncode> {
-public:
+ public:
   virtual ~TBrenvikBlockEncode();
 
   // Compresses InputSize bytes pulled through Read into at most OutputLimit
@@ -38,10 +38,10 @@ public:
   // Bytes delivered through Write; the whole stream's length after a successful Encode.
   int OutSize() const { return FOutSize; }
 
-protected:
+ protected:
   explicit TBrenvikBlockEncode(int BlockSize);
 
-private:
+ private:
   friend class TCodecDriver<TBrenvikBlockEncode>;
 
   bool CreateBuffer();
@@ -53,7 +53,7 @@ private:
   void WriteOutBuffer();
   void ProgressCallBack();
 
-  const int FBlockCapacity;  // B
+  const int FBlockCapacity;                        // B
   std::unique_ptr<unsigned char[]> FInputBuffer;   // B bytes: the current block
   std::unique_ptr<unsigned char[]> FWorkBuffer;    // B + 2: transform, then move-to-front
   std::unique_ptr<unsigned char[]> FOutputBuffer;  // 2B + 4: header and body
@@ -69,24 +69,24 @@ private:
 
 // Codec number 1: blocks of 32,768 bytes.
 class TBrenvikEncode : public TBrenvikBlockEncode {
-public:
+ public:
   TBrenvikEncode() : TBrenvikBlockEncode(32768) {}
 };
 
 // Codec number 2: blocks of 8,192 bytes.
 class TBrenvikLEEncode : public TBrenvikBlockEncode {
-public:
+ public:
   TBrenvikLEEncode() : TBrenvikBlockEncode(8192) {}
 };
 
 // Codec number 3: blocks of 1,024 bytes.
 class TBrenvikMiniEncode : public TBrenvikBlockEncode {
-public:
+ public:
   TBrenvikMiniEncode() : TBrenvikBlockEncode(1024) {}
 };
 
 class TBrenvikDecode : public TCodecDriver<TBrenvikDecode> {
-public:
+ public:
   TBrenvikDecode() = default;
   virtual ~TBrenvikDecode();
 
@@ -98,7 +98,7 @@ public:
   bool Decode(int InputSize, int OutputSize, TCodecIOCallBack Read, TCodecIOCallBack Write,
               TCodecProgressCallBack Progress);
 
-private:
+ private:
   friend class TCodecDriver<TBrenvikDecode>;
 
   bool CreateBuffer();

@@ -287,13 +287,14 @@ struct TDecoderState {
 
   // The symbol whose cumulative range holds Low / Step (at most the last
   // value of the table). Low / Step < c exactly when Low < c × Step, so the
-  // two most frequent symbols of move-to-front data are told by a
+  // three most frequent symbols of move-to-front data are told by a
   // multiplication each; the others take the division.
   int Symbol(const TQSModel& model) {
     Normalize();
     Step = Range >> TotalBits;
     if (Low < Step * model.Cumulative(1)) return 0;
     if (Low < Step * model.Cumulative(2)) return 1;
+    if (Low < Step * model.Cumulative(3)) return 2;
     const uint32_t q = Low / Step;
     return model.GetSymbol((q >> TotalBits) ? Total - 1 : q);
   }
