@@ -133,9 +133,10 @@ void RunBuild(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* E
   for (const std::string& Output : Report.Outputs) {
     std::error_code Error;
     const auto Size = std::filesystem::file_size(PathFromUtf8(OutDir) / PathFromUtf8(Output), Error);
-    std::fprintf(Out, "%s  %llu bytes\n",
+    const bool Signed = Report.Signed && PathFromUtf8(Output).extension() == ".exe";
+    std::fprintf(Out, "%s  %llu bytes%s\n",
                  Utf8FromPath((PathFromUtf8(OutDir) / PathFromUtf8(Output)).make_preferred()).c_str(),
-                 static_cast<unsigned long long>(Size));
+                 static_cast<unsigned long long>(Size), Signed ? ", signed" : "");
   }
   std::fprintf(Out, "%d files, %lld bytes to install\n", Report.Files, static_cast<long long>(Report.TotalSize));
 }
