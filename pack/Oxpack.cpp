@@ -355,10 +355,10 @@ OxFILE* TOxPack::OxfopenComp(const std::string& Name, bool Decode) {
   if (!file) return nullptr;
   const bool compressed = file->Comp == ckQuorrel || file->Comp == ckBrenvik;
   if (Decode && (compressed || file->Comp == ckNot)) {
+    // The content grows with what is decoded: the recorded size is only a
+    // claim, and a damaged record can claim gigabytes in a few bytes.
     auto stream = std::make_unique<TMemoryStream>();
     try {
-      stream->SetSize(file->Size);
-      stream->Seek(0, soFromBeginning);
       FStream->Seek(file->DataPos, soFromBeginning);
     } catch (const std::exception&) {
       return nullptr;

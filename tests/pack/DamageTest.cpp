@@ -6,9 +6,18 @@
 
 #include "PackFixture.h"
 
+#include <sys/resource.h>
+
 #include <memory>
 
 namespace {
+
+// The most memory this test process has held so far.
+long PeakMemoryKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
 
 class DamagedPack : public SimTest {
 protected:
@@ -107,14 +116,11 @@ TEST_F(DamagedPack, EveryByteChanged) {
 
 TEST_F(DamagedPack, CraftedTableFields) {
   // Records pointing anywhere: offsets and sizes at the edges of their range.
-  // (A decoded size is believed up to what memory allows, so the largest
-  // sizes are left out to keep the test quick.)
   const uint32_t dataSize = Get32(FGood, 8);
   const uint32_t values[] = {0, 1, 15, 16, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, dataSize, dataSize - 1, 0x00100000};
   for (int entry : {0, 1, 2, 3})
     for (size_t field : {24u, 28u, 32u})
       for (uint32_t v : values) {
-        if (field == 28 && v == 0x7FFFFFFF) continue;
         Bytes image = FGood;
         Put32(image, 16 + dataSize + 48 * size_t(entry) + field, v);
         Exercise(image, cmNon);
@@ -125,6 +131,20 @@ TEST_F(DamagedPack, CraftedTableFields) {
     Bytes image = FGood;
     image[record + 36] = uint8_t(comp);
     Exercise(image, cmNon);
+  }
+}
+
+// Found by fuzz_pack_reader: decoding an entry sized its buffer by the
+// record's Size before one byte was read, so a few bytes claiming 2 GiB
+// took 2 GiB.
+TEST_F(DamagedPack, EntrySizeAllocatedBeforeDecoding) {
+  const uint32_t dataSize = Get32(FGood, 8);
+  for (int entry : {2, 3}) {  // LZ, block-sorted
+    Bytes image = FGood;
+    Put32(image, 16 + dataSize + 48 * size_t(entry) + 28, 0x7FFFFFFF);
+    const long before = PeakMemoryKiB();
+    EXPECT_TRUE(Exercise(image, cmNon));
+    EXPECT_LT(PeakMemoryKiB() - before, 64 * 1024) << "entry " << entry;
   }
 }
 
