@@ -161,7 +161,8 @@ bool TOxPack::LoadMain() {
 
 bool TOxPack::PackCrcPass(int64_t Total, uint16_t& Crc) {
   DoProgress(0);
-  std::vector<uint8_t> buffer(PackChunk);
+  // A small pack needs no megabyte to read through.
+  std::vector<uint8_t> buffer(size_t(std::clamp<int64_t>(Total, 1, PackChunk)));
   try {
     FStream->Seek(0, soFromBeginning);
   } catch (const std::exception&) {

@@ -20,6 +20,7 @@ void Append(std::vector<uint8_t>& Image, const uint8_t* Bytes, size_t Count) {
 
 // The bytes of a pack whose one entry "Setup.dat" holds Script stored as Kind.
 std::vector<uint8_t> MainPack(const uint8_t* Script, int Size, int Kind) {
+  static const TCrcCheck Check;
   std::vector<uint8_t> Stored(Script, Script + Size);
   if (Kind == ckNot) TOxPack::NotCoding(Stored.data(), Size);
   if (Kind == ckBrenvik) {
@@ -39,7 +40,7 @@ std::vector<uint8_t> MainPack(const uint8_t* Script, int Size, int Kind) {
   Record.DSize = int(Stored.size());
   Record.Comp = int8_t(Kind);
   Record.IsCrc = 1;
-  Record.Crc = TCrcCheck().Crc(Stored.data(), Record.DSize);
+  Record.Crc = Check.Crc(Stored.data(), Record.DSize);
 
   TOxPackHeader Header;
   Header.DataSize = (Record.DSize + 15) / 16 * 16;
@@ -51,7 +52,7 @@ std::vector<uint8_t> MainPack(const uint8_t* Script, int Size, int Kind) {
   uint8_t Table[OxTable3Size];
   WriteTable3(Record, Table);
   Append(Image, Table, sizeof Table);
-  const uint16_t Crc = TCrcCheck().Crc(Image.data(), int(Image.size()));
+  const uint16_t Crc = Check.Crc(Image.data(), int(Image.size()));
   const uint8_t Tail[2] = {uint8_t(Crc), uint8_t(Crc >> 8)};
   Append(Image, Tail, sizeof Tail);
   return Image;
