@@ -27,6 +27,8 @@ const char* const FinishHint = "「完了」をクリックして、インスト
 
 const std::string NoDataText = std::string("インストールに失敗しました。\n\n\nインストールデータが見つかりません。\n") + FinishHint;
 const std::string NoScriptText = std::string("インストールに失敗しました。\n\n\nインストール情報が見つかりません。\n") + FinishHint;
+const std::string DamagedDataText =
+    std::string("インストールに失敗しました。\n\n\nインストールデータが壊れています。\n") + FinishHint;
 const std::string PrepareErrorText =
     std::string("インストールに失敗しました。\n\n\nインストールの準備中にエラーが起きました。\n") + FinishHint;
 const std::string RegistryRefusedText =
@@ -91,16 +93,6 @@ TRichEdit* TextViewer(TWinControl* Parent, int Height) {
   Edit->Font()->SetHeight(-13);
   Edit->SetTabStop(true);
   return Edit;
-}
-
-// Loads a text entry of the main pack into a viewer; false without the entry.
-bool LoadPackText(const std::string& Name, TRichEdit& Viewer) {
-  TOxPack& Pack = *InstData->MainPack;
-  if (Pack.CheckFileName(Name) < 0) return false;
-  std::unique_ptr<TMemoryStream> Text(Pack.OxMakeStream(Name));
-  if (!Text) return false;  // an entry that does not decode counts as missing
-  Viewer.LoadFromStream(*Text);
-  return true;
 }
 
 // The hourglass while a button's work runs, on every way out.
@@ -223,10 +215,13 @@ void TInstallForm::FormCreate(TComponent*) {
       ShowMessagePage(NoDataText);
       return;
     }
-    LoadPicture();
+    if (!LoadPicture()) {
+      ShowMessagePage(DamagedDataText);
+      return;
+    }
     FFolders.InitFolders(os::ControlWindowHandle(*this), InstData->DefaultDir);
     if (!InstData->Loaded) {
-      ShowMessagePage(NoScriptText);
+      ShowMessagePage(InstData->ScriptDamaged ? DamagedDataText : NoScriptText);
       return;
     }
     EstimateSpace();
@@ -238,7 +233,7 @@ void TInstallForm::FormCreate(TComponent*) {
   }
 }
 
-void TInstallForm::LoadPicture() {
+bool TInstallForm::LoadPicture() {
   TOxPack& MainPack = *InstData->MainPack;
   std::unique_ptr<TGraphic> Graphic;
   std::string Name;
@@ -249,12 +244,13 @@ void TInstallForm::LoadPicture() {
     Graphic = std::make_unique<TJPEGImage>();
     Name = "Picture.jpg";
   } else {
-    return;
+    return true;
   }
-  std::unique_ptr<TMemoryStream> Stream(MainPack.OxMakeStream(Name));
-  if (!Stream) throw Exception("The picture entry cannot be read");
+  std::unique_ptr<TMemoryStream> Stream;
+  if (InstData->ReadEntry(Name, MaxTextSize, Stream) != erRead) return false;
   Graphic->LoadFromStream(*Stream);
   PictureImage->Picture()->Assign(Graphic.get());
+  return true;
 }
 
 void TInstallForm::FormDestroy(TComponent*) {
@@ -285,19 +281,26 @@ void TInstallForm::ShowWelcome() {
   FPage = psWelcome;
 }
 
-bool TInstallForm::ShowReadme() {
-  if (!LoadPackText("Readme.txt", *ReadmeEdit)) return false;
-  ShowPanel(cpReadme);
-  SetButtons(1);
-  FPage = psReadme;
-  return true;
-}
+bool TInstallForm::ShowReadme() { return ShowTextPage("Readme.txt", *ReadmeEdit, cpReadme, 1, psReadme); }
 
-bool TInstallForm::ShowLicense() {
-  if (!LoadPackText("License.txt", *LicenseEdit)) return false;
-  ShowPanel(cpLicense);
-  SetButtons(2);
-  FPage = psLicense;
+bool TInstallForm::ShowLicense() { return ShowTextPage("License.txt", *LicenseEdit, cpLicense, 2, psLicense); }
+
+bool TInstallForm::ShowTextPage(const std::string& Name, TRichEdit& Viewer, int Panel, int Buttons, TPageState Page) {
+  std::unique_ptr<TMemoryStream> Text;
+  switch (InstData->ReadEntry(Name, MaxTextSize, Text)) {
+    case erMissing:
+      return false;
+    case erDamaged:
+      // Never skipped in silence: the user would install without the licence.
+      ShowMessagePage(DamagedDataText);
+      return true;
+    case erRead:
+      break;
+  }
+  Viewer.LoadFromStream(*Text);
+  ShowPanel(Panel);
+  SetButtons(Buttons);
+  FPage = Page;
   return true;
 }
 

@@ -109,7 +109,8 @@ public:
   void SetButtons(int Set);
   void ShowWelcome();
   // False, with nothing changed, when the main pack has no "Readme.txt"
-  // (or "License.txt"); the text is loaded again each time.
+  // (or "License.txt"); the text is loaded again each time. A damaged
+  // text shows the failure page instead (and gives true).
   bool ShowReadme();
   bool ShowLicense();
   void ShowPath();
@@ -176,8 +177,12 @@ public:
   bool RunAfterInstall() const { return FRunAfterInstall; }
 
 private:
-  // The picture from the main pack, when it has one.
-  void LoadPicture();
+  // The picture from the main pack, when it has one; false when its entry
+  // is damaged.
+  bool LoadPicture();
+  // Entry Name of the main pack in Viewer, on page Page (panel Panel,
+  // button set Buttons), as ShowReadme and ShowLicense do.
+  bool ShowTextPage(const std::string& Name, TRichEdit& Viewer, int Panel, int Buttons, TPageState Page);
   // Asks for disk Disk with Prompt until its data pack is in the source
   // folder; raises the stop of the run when the user cancels.
   void AskForDisk(int Disk, const std::string& Prompt);
