@@ -149,7 +149,8 @@ public:
   [[noreturn]] void RaiseError(const std::string& Text);
   // An Exception reporting that the installation was stopped.
   [[noreturn]] void RaiseAbort();
-  // Creates Path (no trailing backslash) and the folders above it.
+  // Creates Path (no trailing backslash) and the folders above it; raises
+  // when Path is longer than Windows takes for a folder.
   void ForceFolder(const std::string& Path);
   // A shell link at Link to Target; both may begin with a path macro.
   bool CreateShortcut(const std::string& Target, const std::string& Link);

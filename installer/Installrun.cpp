@@ -2,6 +2,7 @@
 // shortcuts and registry entries, on the GUI thread from the idle event.
 
 #include <cstdio>
+#include <vector>
 
 #include "Filerecord.h"
 #include "Installf.h"
@@ -31,6 +32,26 @@ std::string Formatted(const char* Format, int Number) {
 }
 
 std::string DataPackName(int Disk) { return InstData->SourceDir + Formatted("Data%d.pak", Disk); }
+
+// Windows creates no folder whose path is longer than this (MAX_PATH less
+// room for an 8.3 file name), counted in UTF-16 units: one per character of
+// the Shift-JIS texts a script holds.
+constexpr size_t MaxFolderPath = 248;
+
+// Characters of a UTF-8 text: the bytes that start one.
+size_t CharCount(const std::string& Text) {
+  size_t Count = 0;
+  for (const char C : Text) Count += (static_cast<unsigned char>(C) & 0xC0) != 0x80;
+  return Count;
+}
+
+// Text cut after Limit characters, with "…" for the rest.
+std::string Shortened(const std::string& Text, size_t Limit) {
+  size_t Count = 0;
+  for (size_t I = 0; I < Text.size(); ++I)
+    if ((static_cast<unsigned char>(Text[I]) & 0xC0) != 0x80 && Count++ == Limit) return Text.substr(0, I) + "…";
+  return Text;
+}
 
 }  // namespace
 
@@ -173,11 +194,19 @@ void TInstallForm::RaiseError(const std::string& Text) { throw Exception("エラ
 void TInstallForm::RaiseAbort() { throw Exception("インストールを中断しました。"); }
 
 void TInstallForm::ForceFolder(const std::string& Path) {
-  if (Path.size() == 3 && Path[1] == ':' && Path[2] == '\\') return;  // a drive root
-  if (FolderIsExist(Path)) return;
-  const std::string Parent = ExtractFileDir(Path);
-  if (Parent != Path) ForceFolder(Parent);
-  os::CreateFolder(Path);  // a failure shows up later as a file that cannot be created
+  if (CharCount(Path) > MaxFolderPath) RaiseError("フォルダ「" + Shortened(Path, 60) + "」のパスが長すぎます。");
+  // Up to the first folder that exists, then down creating each one: no
+  // recursion, so a path of many parts costs no deep stack.
+  std::vector<std::string> Missing;
+  for (std::string Folder = Path; !FolderIsExist(Folder);) {
+    if (Folder.size() == 3 && Folder[1] == ':' && Folder[2] == '\\') break;  // a drive root
+    Missing.push_back(Folder);
+    std::string Parent = ExtractFileDir(Folder);
+    if (Parent == Folder || Parent.empty()) break;
+    Folder = std::move(Parent);
+  }
+  // A failure shows up later as a file that cannot be created.
+  for (auto Folder = Missing.rbegin(); Folder != Missing.rend(); ++Folder) os::CreateFolder(*Folder);
 }
 
 bool TInstallForm::CreateShortcut(const std::string& Target, const std::string& Link) {
