@@ -1,10 +1,12 @@
-// Several processes writing packs at once, sharing one temporary folder:
-// each must store its own data, never another's compression file.
+// The writer's temporary files on POSIX: several processes writing packs at
+// once share one temporary folder, and each must store its own data, never
+// another's compression file; and no other user may read one.
 
 #include "pack/Oxpack.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,6 +96,39 @@ TEST(PackParallelWriters, EachStoresItsOwnData) {
     }
   }
   EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+  fs::remove_all(dir);
+}
+
+// Found by a fault campaign: the temporary copy of an entry being
+// compressed could be read by every user while it existed, whatever the
+// permissions of the file it was made from.
+TEST(PackWriterTemporaryFile, ReadableByItsOwnerOnly) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("ox-temp-mode-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "tmp");
+  const char* old = std::getenv("TMPDIR");
+  const std::string oldValue = old ? old : "";
+  ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+  Write((dir / "secret").string(), WriterText(0));
+  ::chmod((dir / "secret").c_str(), 0600);
+
+  TOxPack pack;
+  pack.SetReadOnly(false);
+  ASSERT_TRUE(pack.NewPack((dir / "p.pak").string()));
+  int seen = -1;
+  pack.OnProgress = [&](TComponent*) {
+    struct stat st {};
+    if (::stat((dir / "tmp" / "OxTmp000.OxPack").c_str(), &st) == 0) seen = int(st.st_mode & 0777);
+  };
+  EXPECT_TRUE(pack.AddFile("secret", (dir / "secret").string(), ckBrenvik, true));
+  EXPECT_TRUE(pack.EndPack());
+  if (old) {
+    ::setenv("TMPDIR", oldValue.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(seen, 0600);
   fs::remove_all(dir);
 }
 
