@@ -11,6 +11,7 @@
 #include "platform/Encoding.h"
 #include "platform/Registry.h"
 #include "platform/StringList.h"
+#include "platform/SysUtils.h"
 #include "platform/os/Machine.h"
 
 namespace {
@@ -20,24 +21,10 @@ constexpr uint64_t MB = 1048576;
 constexpr uint32_t Granule = 32768;
 constexpr uint64_t InstallMargin = 2097152;
 
-const char* const UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
 // Rounded up; written so that no byte count can overflow.
 int64_t ToMB(uint64_t Bytes) { return static_cast<int64_t>(Bytes / MB + (Bytes % MB != 0 ? 1 : 0)); }
 
 std::string DriveRoot(uint8_t Drive) { return std::string(1, char('A' + Drive)) + ":\\"; }
-
-// User names compare without regard to case.
-bool SameText(const std::string& A, const std::string& B) {
-  if (A.size() != B.size()) return false;
-  for (size_t I = 0; I < A.size(); ++I) {
-    char X = A[I], Y = B[I];
-    if (X >= 'a' && X <= 'z') X = char(X - 'a' + 'A');
-    if (Y >= 'a' && Y <= 'z') Y = char(Y - 'a' + 'A');
-    if (X != Y) return false;
-  }
-  return true;
-}
 
 // The account part of "domain\name".
 std::string AccountName(const std::string& Member) {
@@ -93,7 +80,7 @@ bool TInstallForm::ConfirmRegistry() {
   Registry.SetRootKey(HKEY_LOCAL_MACHINE);
   bool Ok = true;
   if (!InstData->RegistryKey.empty()) Ok = !Registry.KeyExists("SOFTWARE\\" + InstData->RegistryKey);
-  Ok = Ok && !Registry.KeyExists(UninstallKey + InstData->ProductId);
+  Ok = Ok && !Registry.KeyExists(UninstallKey(InstData->ProductId));
   if (!Ok) {
     Ok = Application->MessageBox("レジストリに既に登録があります。上書きしても宜しいですか？", "レジストリ確認",
                                  mbOkCancel) == idOk;
@@ -129,6 +116,7 @@ bool TInstallForm::IsAdministrator() {
     }
     for (const std::u16string& Member : Members) {
       const std::string Account = AccountName(Utf16ToUtf8(Member));
+      // User names compare without regard to case.
       if (!Account.empty() && SameText(Account, User)) Found = true;
     }
     os::CallNetApiBufferFree(BufferFree, Buffer);

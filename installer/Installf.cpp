@@ -8,6 +8,7 @@
 #include "Installu.h"
 #include "OxFolder.h"
 #include "Oxwen.h"
+#include "WizardIds.h"
 #include "pack/Oxpack.h"
 #include "platform/Application.h"
 #include "platform/Streams.h"
@@ -23,16 +24,17 @@ const char* const InstallCaption = "インストール(&I)";
 const char* const FinishCaption = "完了(&F)";
 const char* const CancelCaption = "キャンセル";
 
-const char* const FinishHint = "「完了」をクリックして、インストーラーを終了して下さい。";
-
-const std::string NoDataText = std::string("インストールに失敗しました。\n\n\nインストールデータが見つかりません。\n") + FinishHint;
-const std::string NoScriptText = std::string("インストールに失敗しました。\n\n\nインストール情報が見つかりません。\n") + FinishHint;
+const std::string NoDataText =
+    std::string("インストールに失敗しました。\n\n\nインストールデータが見つかりません。\n") + FinishHint;
+const std::string NoScriptText =
+    std::string("インストールに失敗しました。\n\n\nインストール情報が見つかりません。\n") + FinishHint;
 const std::string DamagedDataText =
     std::string("インストールに失敗しました。\n\n\nインストールデータが壊れています。\n") + FinishHint;
 const std::string PrepareErrorText =
     std::string("インストールに失敗しました。\n\n\nインストールの準備中にエラーが起きました。\n") + FinishHint;
 const std::string RegistryRefusedText =
-    "インストールできません。\n\n\nアプリケーションが既にインストールされているか、\nレジストリが壊れている可能性があります。";
+    "インストールできません。\n\n\nアプリケーションが既にインストールされているか、\n"
+    "レジストリが壊れている可能性があります。";
 const std::string NotAdministratorText =
     std::string("インストールできません。\n\n\nインストールするにはAdministrator権限が必要です。\n") + FinishHint;
 const std::string CancelledText = std::string("インストールを中断しました。\n\n\n") + FinishHint;
@@ -41,23 +43,24 @@ const char* const BrowseTitle = "ﾌｫﾙﾀﾞ選択";
 constexpr int CSIDL_DRIVES = 0x0011;
 constexpr uint32_t BIF_EDITBOX = 16;
 
-// The form's controls are laid out in pixels as designed.
+// The form's controls are laid out in pixels as designed, each with its ID
+// from WizardIds.h.
 template <class T>
-T* Place(T* Control, int Left, int Top, int Width, int Height) {
+T* Place(T* Control, TWizardControl Id, int Left, int Top, int Width, int Height) {
+  Control->SetControlId(Id);
   Control->SetBounds(Left, Top, Width, Height);
   return Control;
 }
 
-TPanel* ContentPanel(TWinControl* Parent, int Left) {
-  auto* Panel = Place(new TPanel(Parent), Left, 0, 319, 319);
+TPanel* ContentPanel(TWinControl* Parent, TWizardControl Id, int Left) {
+  auto* Panel = Place(new TPanel(Parent), Id, Left, 0, 319, 319);
   Panel->SetBevelInner(bvLowered);
   return Panel;
 }
 
 // A page heading at 8, 8, sized to its text.
-TLabel* Heading(TWinControl* Parent, const std::string& Caption) {
-  auto* Label = new TLabel(Parent);
-  Label->SetBounds(8, 8, 0, 0);
+TLabel* Heading(TWinControl* Parent, TWizardControl Id, const std::string& Caption) {
+  auto* Label = Place(new TLabel(Parent), Id, 8, 8, 0, 0);
   Label->SetCaption(Caption);
   Label->Font()->SetStyle(fsBold);
   Label->Font()->SetHeight(-16);
@@ -65,28 +68,30 @@ TLabel* Heading(TWinControl* Parent, const std::string& Caption) {
 }
 
 // A label of the designed size, whatever its text.
-TLabel* FixedLabel(TWinControl* Parent, int Left, int Top, int Width, int Height, const std::string& Caption) {
-  auto* Label = Place(new TLabel(Parent), Left, Top, Width, Height);
+TLabel* FixedLabel(TWinControl* Parent, TWizardControl Id, int Left, int Top, int Width, int Height,
+                   const std::string& Caption) {
+  auto* Label = Place(new TLabel(Parent), Id, Left, Top, Width, Height);
   Label->SetAutoSize(false);
   Label->SetCaption(Caption);
   return Label;
 }
 
-TLabel* WrappedLabel(TWinControl* Parent, int Left, int Top, int Width, int Height, const std::string& Caption) {
-  TLabel* Label = FixedLabel(Parent, Left, Top, Width, Height, Caption);
+TLabel* WrappedLabel(TWinControl* Parent, TWizardControl Id, int Left, int Top, int Width, int Height,
+                     const std::string& Caption) {
+  TLabel* Label = FixedLabel(Parent, Id, Left, Top, Width, Height, Caption);
   Label->SetWordWrap(true);
   return Label;
 }
 
-TButton* Button(TWinControl* Parent, int Left, int Top, int Width, const std::string& Caption) {
-  auto* B = Place(new TButton(Parent), Left, Top, Width, 25);
-  B->SetCaption(Caption);
-  B->SetTabStop(true);
-  return B;
+TButton* Button(TWinControl* Parent, TWizardControl Id, int Left, int Top, int Width, const std::string& Caption) {
+  auto* Made = Place(new TButton(Parent), Id, Left, Top, Width, 25);
+  Made->SetCaption(Caption);
+  Made->SetTabStop(true);
+  return Made;
 }
 
-TRichEdit* TextViewer(TWinControl* Parent, int Height) {
-  auto* Edit = Place(new TRichEdit(Parent), 16, 72, 285, Height);
+TRichEdit* TextViewer(TWinControl* Parent, TWizardControl Id, int Height) {
+  auto* Edit = Place(new TRichEdit(Parent), Id, 16, 72, 285, Height);
   Edit->SetReadOnly(true);
   Edit->SetScrollBars(ssBoth);
   Edit->Font()->SetName("ＭＳ ゴシック");
@@ -117,82 +122,84 @@ TInstallForm::TInstallForm(TComponent* AOwner) : TForm(AOwner) {
   Font()->SetHeight(-16);
   Font()->SetCharset(SHIFTJIS_CHARSET);
 
-  PicturePanel = Place(new TPanel(this), 0, 0, 160, 320);
+  PicturePanel = Place(new TPanel(this), wcPicturePanel, 0, 0, 160, 320);
   PicturePanel->SetBevelOuter(bvNone);
-  PictureImage = Place(new TImage(PicturePanel), 0, 0, 160, 320);
+  PictureImage = Place(new TImage(PicturePanel), wcPictureImage, 0, 0, 160, 320);
   TJPEGImage Picture;
   Picture.LoadFromBytes(DefaultPicture, DefaultPictureSize);
   PictureImage->Picture()->Assign(&Picture);
 
-  ButtonPanel = Place(new TPanel(this), 0, 320, 479, 39);
+  ButtonPanel = Place(new TPanel(this), wcButtonPanel, 0, 320, 479, 39);
   ButtonPanel->SetBevelInner(bvLowered);
   ButtonPanel->Font()->SetHeight(-13);
-  BackButton = Button(ButtonPanel, 180, 8, 91, "< 戻る(&B)");
+  BackButton = Button(ButtonPanel, wcBackButton, 180, 8, 91, "< 戻る(&B)");
   BackButton->SetEnabled(false);
-  NextButton = Button(ButtonPanel, 280, 8, 91, NextCaption);
-  CancelButton = Button(ButtonPanel, 380, 8, 91, CancelCaption);
+  NextButton = Button(ButtonPanel, wcNextButton, 280, 8, 91, NextCaption);
+  CancelButton = Button(ButtonPanel, wcCancelButton, 380, 8, 91, CancelCaption);
 
-  MessagePanel = ContentPanel(this, 160);
+  MessagePanel = ContentPanel(this, wcMessagePanel, 160);
   MessagePanel->SetColor(clWhite);
   MessagePanel->Font()->SetHeight(-13);
-  MessageMemo = Place(new TMemo(MessagePanel), 16, 16, 288, 160);
+  MessageMemo = Place(new TMemo(MessagePanel), wcMessageMemo, 16, 16, 288, 160);
   MessageMemo->SetReadOnly(true);
   MessageMemo->SetBorderStyle(bsNone);
   MessageMemo->SetColor(clWhite);
   MessageMemo->SetTabStop(false);
   MessageMemo->SetImeMode(imClose);
-  ConfirmCheckBox = Place(new TCheckBox(MessagePanel), 24, 200, 261, 21);
+  ConfirmCheckBox = Place(new TCheckBox(MessagePanel), wcConfirmCheckBox, 24, 200, 261, 21);
   ConfirmCheckBox->SetCaption("Confirm");
   ConfirmCheckBox->SetChecked(true);
   ConfirmCheckBox->SetVisible(false);
   ConfirmCheckBox->SetTabStop(true);
 
-  ReadmePanel = ContentPanel(this, 160);
-  ReadmeLabel1 = Heading(ReadmePanel, "注意事項");
-  ReadmeLabel2 = WrappedLabel(ReadmePanel, 28, 32, 261, 33,
+  ReadmePanel = ContentPanel(this, wcReadmePanel, 160);
+  ReadmeLabel1 = Heading(ReadmePanel, wcReadmeLabel1, "注意事項");
+  ReadmeLabel2 = WrappedLabel(ReadmePanel, wcReadmeLabel2, 28, 32, 261, 33,
                               "以下の文章を読んでから、「次へ」をクリックして先に進んで下さい。");
-  ReadmeEdit = TextViewer(ReadmePanel, 233);
+  ReadmeEdit = TextViewer(ReadmePanel, wcReadmeEdit, 233);
 
-  LicensePanel = ContentPanel(this, 161);
-  LicenseLabel1 = Heading(LicensePanel, "使用許諾契約書");
-  LicenseLabel2 = WrappedLabel(LicensePanel, 28, 32, 261, 33,
+  LicensePanel = ContentPanel(this, wcLicensePanel, 161);
+  LicenseLabel1 = Heading(LicensePanel, wcLicenseLabel1, "使用許諾契約書");
+  LicenseLabel2 = WrappedLabel(LicensePanel, wcLicenseLabel2, 28, 32, 261, 33,
                                "本ソフトウェアは以下の条件に同意した場合のみ使用する事ができます。");
-  LicenseEdit = TextViewer(LicensePanel, 193);
-  LicenseAgree = Place(new TRadioButton(LicensePanel), 12, 276, 269, 17);
+  LicenseEdit = TextViewer(LicensePanel, wcLicenseEdit, 193);
+  LicenseAgree = Place(new TRadioButton(LicensePanel), wcLicenseAgree, 12, 276, 269, 17);
   LicenseAgree->SetCaption("使用許諾契約書に同意します(&A)");
   LicenseAgree->SetTabStop(true);
-  LicenseDisagree = Place(new TRadioButton(LicensePanel), 12, 296, 269, 17);
+  LicenseDisagree = Place(new TRadioButton(LicensePanel), wcLicenseDisagree, 12, 296, 269, 17);
   LicenseDisagree->SetCaption("使用許諾契約書に同意しません(&D)");
   LicenseDisagree->SetChecked(true);
   LicenseDisagree->SetTabStop(true);
 
-  PathPanel = ContentPanel(this, 160);
-  PathLabel1 = Heading(PathPanel, "インストール先の選択");
-  PathLabel2 = WrappedLabel(PathPanel, 24, 28, 261, 32, "ファイルをインストールするフォルダを選択してください。");
-  PathLabel3 = WrappedLabel(PathPanel, 24, 68, 261, 32, "このフォルダでよければ「インストール」を押して下さい。");
-  PathLabel4 = WrappedLabel(PathPanel, 24, 108, 261, 32,
+  PathPanel = ContentPanel(this, wcPathPanel, 160);
+  PathLabel1 = Heading(PathPanel, wcPathLabel1, "インストール先の選択");
+  PathLabel2 =
+      WrappedLabel(PathPanel, wcPathLabel2, 24, 28, 261, 32, "ファイルをインストールするフォルダを選択してください。");
+  PathLabel3 =
+      WrappedLabel(PathPanel, wcPathLabel3, 24, 68, 261, 32, "このフォルダでよければ「インストール」を押して下さい。");
+  PathLabel4 = WrappedLabel(PathPanel, wcPathLabel4, 24, 108, 261, 32,
                             "別のフォルダにインストールする場合は「参照」を押して指定してください。");
-  PathLabel5 = WrappedLabel(PathPanel, 24, 148, 261, 48, "エラーメッセージ");
+  PathLabel5 = WrappedLabel(PathPanel, wcPathLabel5, 24, 148, 261, 48, "エラーメッセージ");
   PathLabel5->Font()->SetColor(clRed);
   PathLabel5->Font()->SetHeight(-16);
   PathLabel5->SetVisible(false);
-  PathGroupBox = Place(new TGroupBox(PathPanel), 8, 212, 305, 101);
+  PathGroupBox = Place(new TGroupBox(PathPanel), wcPathGroupBox, 8, 212, 305, 101);
   PathGroupBox->SetCaption("インストール先のフォルダ");
-  PathLabel6 = FixedLabel(PathGroupBox, 8, 20, 261, 16, "必要容量:9999MB");
-  PathEdit = Place(new TEdit(PathGroupBox), 8, 40, 289, 24);
+  PathLabel6 = FixedLabel(PathGroupBox, wcPathLabel6, 8, 20, 261, 16, "必要容量:9999MB");
+  PathEdit = Place(new TEdit(PathGroupBox), wcPathEdit, 8, 40, 289, 24);
   PathEdit->SetTabStop(true);
-  DefaultButton = Button(PathGroupBox, 132, 68, 75, "標準");
-  PathButton = Button(PathGroupBox, 216, 68, 75, "参照");
+  DefaultButton = Button(PathGroupBox, wcDefaultButton, 132, 68, 75, "標準");
+  PathButton = Button(PathGroupBox, wcPathButton, 216, 68, 75, "参照");
 
-  InstallPanel = ContentPanel(this, 160);
-  InstallLabel1 = Heading(InstallPanel, "インストール中");
-  InstallLabel2 = FixedLabel(InstallPanel, 24, 48, 261, 16, "ファイルを展開しています。");
-  InstallLabel3 = FixedLabel(InstallPanel, 24, 76, 261, 16, "しばらくお待ちください。");
-  InstallFileLabel = WrappedLabel(InstallPanel, 28, 124, 261, 39, "");
+  InstallPanel = ContentPanel(this, wcInstallPanel, 160);
+  InstallLabel1 = Heading(InstallPanel, wcInstallLabel1, "インストール中");
+  InstallLabel2 = FixedLabel(InstallPanel, wcInstallLabel2, 24, 48, 261, 16, "ファイルを展開しています。");
+  InstallLabel3 = FixedLabel(InstallPanel, wcInstallLabel3, 24, 76, 261, 16, "しばらくお待ちください。");
+  InstallFileLabel = WrappedLabel(InstallPanel, wcInstallFileLabel, 28, 124, 261, 39, "");
   InstallFileLabel->Font()->SetHeight(-13);
-  AllProgressBar = Place(new TProgressBar(InstallPanel), 20, 176, 281, 16);
+  AllProgressBar = Place(new TProgressBar(InstallPanel), wcAllProgressBar, 20, 176, 281, 16);
   AllProgressBar->SetRange(0, 100);
-  FileProgressBar = Place(new TProgressBar(InstallPanel), 20, 204, 281, 16);
+  FileProgressBar = Place(new TProgressBar(InstallPanel), wcFileProgressBar, 20, 204, 281, 16);
   FileProgressBar->SetRange(0, 100);
 
   OnCreate = [this](TComponent* Sender) { FormCreate(Sender); };

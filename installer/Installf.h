@@ -3,10 +3,10 @@
 // at a time on the right, three buttons at the bottom. The form also holds
 // the folder table, the space the script needs and the state of the run.
 //
-// Its members live in three files: the pages and their buttons
+// Its members live in four files: the pages and their buttons
 // (Installf.cpp), the checks made before anything is written
-// (Installchk.cpp) and the installation run with its registration and
-// rollback (Installrun.cpp).
+// (Installchk.cpp), the installation run (Installrun.cpp), and what the run
+// registers with the rollback after a cancel (Installreg.cpp).
 
 #include <array>
 #include <cstdint>
@@ -35,15 +35,17 @@ enum TPageState : int8_t {
 // The content panels, as ShowPanel numbers them.
 enum TContentPanel { cpMessage = 0, cpReadme = 1, cpLicense = 2, cpPath = 3, cpInstall = 4 };
 
+// The line that ends a finish page, after the reason and its line feeds.
+inline constexpr const char* FinishHint = "「完了」をクリックして、インストーラーを終了して下さい。";
+
 // Drive numbers beside 0 (A) to 25 (Z).
 constexpr int diNoDrive = -1;  // a path without a drive letter
 constexpr int diNetwork = -2;  // a network path beginning with two backslashes
 
 class TInstallForm : public TForm {
 public:
-  // Makes every control with its place, size, font and text; the control
-  // IDs (platform/Controls.h) follow the order of the members below, from
-  // 1001 for PicturePanel to 1037 for FileProgressBar.
+  // Makes every control with its place, size, font, text and its control
+  // ID from WizardIds.h.
   explicit TInstallForm(TComponent* AOwner);
   ~TInstallForm() override;
 

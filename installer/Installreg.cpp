@@ -9,20 +9,15 @@
 #include "Oxwen.h"
 #include "platform/Registry.h"
 #include "platform/StringList.h"
+#include "platform/SysUtils.h"
 #include "platform/os/Files.h"
 #include "platform/os/Install.h"
-
-namespace {
-
-const char* const UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-
-}  // namespace
 
 void TInstallForm::WriteUninstallEntry(TRegistry& Registry) {
   const TInstData& Data = *InstData;
   const std::string& InstallDir = FFolders.InstallDir;
   Registry.SetRootKey(HKEY_LOCAL_MACHINE);
-  if (Registry.OpenKey(UninstallKey + Data.ProductId, true)) {
+  if (Registry.OpenKey(UninstallKey(Data.ProductId), true)) {
     Registry.WriteString("DisplayName", Data.ProductName);
     Registry.WriteString("UninstallString", InstallDir + "Uninst.exe");
     const std::string Icon = FFolders.ExpandMacro(Data.Shortcuts[0].TargetPath);
@@ -99,7 +94,7 @@ void TInstallForm::RollBack() {
     uint32_t Size = 0;
     if (Line.empty() || Line[0] == 'D' || !ParseFileRecord(Line, Name, Size, Dest)) continue;
     Dest = FFolders.ExpandMacro(Dest);
-    if (FWrittenFiles.count(UpperPath(Dest)) != 0 && FileIsExist(Dest)) os::FileDelete(Dest);
+    if (FWrittenFiles.count(UpperCase(Dest)) != 0 && FileIsExist(Dest)) os::FileDelete(Dest);
   }
   InstallFileLabel->SetCaption("フォルダを削除中です");
   Repaint();

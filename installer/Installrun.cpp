@@ -21,9 +21,8 @@
 
 namespace {
 
-const char* const FinishHint = "\n\n\n「完了」をクリックして、インストーラーを終了して下さい。";
-const std::string SuccessText = std::string("インストールが完了しました。") + FinishHint;
-const std::string UnknownErrorText = std::string("不明なエラーによりインストールが中断しました。") + FinishHint;
+const std::string SuccessText = std::string("インストールが完了しました。\n\n\n") + FinishHint;
+const std::string UnknownErrorText = std::string("不明なエラーによりインストールが中断しました。\n\n\n") + FinishHint;
 
 std::string Formatted(const char* Format, int Number) {
   char Text[64];
@@ -55,18 +54,9 @@ std::string Shortened(const std::string& Text, size_t Limit) {
 
 }  // namespace
 
-bool IsExeName(const std::string& Path) { return UpperPath(ExtractFileExt(Path)) == ".EXE"; }
+bool IsExeName(const std::string& Path) { return UpperCase(ExtractFileExt(Path)) == ".EXE"; }
 
-std::string FolderRecordPath(const std::string& Line) {
-  return os::Cp932ToUtf8(std::string_view(Line).substr(2));
-}
-
-std::string UpperPath(const std::string& Path) {
-  std::string Upper = Path;
-  for (char& C : Upper)
-    if (C >= 'a' && C <= 'z') C = char(C - 'a' + 'A');
-  return Upper;
-}
+std::string FolderRecordPath(const std::string& Line) { return os::Cp932ToUtf8(std::string_view(Line).substr(2)); }
 
 void TInstallForm::FormIdle(bool& Done) {
   Application->OnIdle = nullptr;  // the run happens once
@@ -91,7 +81,7 @@ void TInstallForm::FormIdle(bool& Done) {
       ShowMessagePage(SuccessText);
     }
   } catch (const Exception& E) {
-    ShowMessagePage(E.Message() + FinishHint);
+    ShowMessagePage(E.Message() + "\n\n\n" + FinishHint);
   } catch (...) {
     ShowMessagePage(UnknownErrorText);
   }
@@ -176,7 +166,7 @@ void TInstallForm::WritePackFile(TOxPack& Pack, const std::string& Dest, const s
   } catch (const EStreamError&) {
     // A write that failed part-way, as on a full disk.
   }
-  FWrittenFiles.insert(UpperPath(Dest));
+  FWrittenFiles.insert(UpperCase(Dest));
   if (!Written) RaiseError("ファイル「" + Dest + "」を展開できません。");
 }
 

@@ -7,5 +7,3 @@
 bool IsExeName(const std::string& Path);
 // The folder of a folder record ("D", separator, path) as UTF-8, macro unexpanded.
 std::string FolderRecordPath(const std::string& Line);
-// Paths compare without regard to the case of single-byte letters, as Windows compares them.
-std::string UpperPath(const std::string& Path);

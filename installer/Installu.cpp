@@ -16,7 +16,6 @@ TInstData* InstData = nullptr;
 namespace {
 
 const int HeaderLines = 42;
-const char* const UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 // The script's texts become paths and captions: decode them once, here.
 std::string TextLine(const TStringList& Lines, int Index) { return os::Cp932ToUtf8(Lines[Index]); }
@@ -129,7 +128,7 @@ bool TInstData::LoadScript() {
 bool TInstData::RunExistingUninstaller() {
   TRegistry Registry;
   Registry.SetRootKey(HKEY_LOCAL_MACHINE);
-  if (!Registry.OpenKey(UninstallKey + ProductId, false)) return false;
+  if (!Registry.OpenKey(UninstallKey(ProductId), false)) return false;
   const std::string Uninstaller = Registry.ReadString("UninstallString");
   if (Uninstaller.empty() || !FileIsExist(Uninstaller)) return false;
   os::ShellExecuteFile(Uninstaller, "", "");

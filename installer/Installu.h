@@ -41,6 +41,12 @@ struct TRegValue {
   std::string Data;
 };
 
+// The key of ProductId's entry in Windows' list of installed programs,
+// below HKEY_LOCAL_MACHINE: the run writes it and start-up reads it back.
+inline std::string UninstallKey(const std::string& ProductId) {
+  return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + ProductId;
+}
+
 class TInstData {
 public:
   // The source folder is the running executable's folder.
@@ -66,8 +72,8 @@ public:
 
   TStream* PackStream = nullptr;  // "PACKDATA" resource or "Setup.pak"; null when neither is usable
   TOxPack* MainPack = nullptr;
-  std::string SourceDir;          // where "Data1.pak" and its successors are looked for
-  TOxPack* DataPack = nullptr;    // opened by the installation run
+  std::string SourceDir;        // where "Data1.pak" and its successors are looked for
+  TOxPack* DataPack = nullptr;  // opened by the installation run
   TSFXStream* SfxStream = nullptr;
   bool Loaded = false;
   bool ScriptDamaged = false;  // set by LoadScript

@@ -1,26 +1,13 @@
 #include "Instfunc.h"
 
 #include "platform/Registry.h"
+#include "platform/SysUtils.h"
 
 const std::array<const char*, SystemFolderCount + 1> MacroNames = {
-    "INSTALLDIR",       "PROGRAMFILES",     "DESKTOP",         "STARTMENU",
-    "PROGRAMS",         "STARTUP",          "MYDOCUMENT",      "FAVORITES",
-    "APPDATA",          "LOCAL_APPDATA",    "COMMON_DESKTOP",  "COMMON_STARTMENU",
-    "COMMON_PROGRAMS",  "COMMON_STARTUP",   "COMMON_FAVORITES", "COMMON_APPDATA",
-    "WINDOWS",          "SYSTEM",
+    "INSTALLDIR",      "PROGRAMFILES",   "DESKTOP",          "STARTMENU",      "PROGRAMS",       "STARTUP",
+    "MYDOCUMENT",      "FAVORITES",      "APPDATA",          "LOCAL_APPDATA",  "COMMON_DESKTOP", "COMMON_STARTMENU",
+    "COMMON_PROGRAMS", "COMMON_STARTUP", "COMMON_FAVORITES", "COMMON_APPDATA", "WINDOWS",        "SYSTEM",
 };
-
-namespace {
-
-// Macro names are plain ASCII, so ASCII upper case decides every match.
-std::string UpperCase(std::string Text) {
-  for (char& C : Text) {
-    if (C >= 'a' && C <= 'z') C = static_cast<char>(C - 'a' + 'A');
-  }
-  return Text;
-}
-
-}  // namespace
 
 const std::string* TFolderTable::Find(const std::string& Name) const {
   if (Name == MacroNames[0]) return &InstallDir;
@@ -35,6 +22,7 @@ std::string TFolderTable::ExpandMacro(const std::string& Text) const {
   const size_t Close = Text.find('>');
   // The name between the brackets needs at least one character.
   if (Close == std::string::npos || Close < 2) return Text;
+  // Macro names are plain ASCII, so ASCII upper case decides every match.
   const std::string Name = UpperCase(Text.substr(1, Close - 1));
   const std::string Rest = Text.substr(Close + 1);
   if (const std::string* Folder = Find(Name)) return *Folder + Rest;
@@ -147,8 +135,8 @@ void GetSystemFolders(TSystemFolders& Folders, os::TWindowHandle Owner) {
   const bool Nt = Version.Platform == os::opNt;
   // Windows Me and NT 5 on ship the folder-path function in the shell
   // itself; older systems have it in a redistributable library.
-  const bool NewShell = (Version.Platform == os::opWindows9x && Version.Major == 4 && Version.Minor >= 90) ||
-                        (Nt && Version.Major >= 5);
+  const bool NewShell =
+      (Version.Platform == os::opWindows9x && Version.Major == 4 && Version.Minor >= 90) || (Nt && Version.Major >= 5);
   const TFolderPathLibrary Library(NewShell ? "shell32.dll" : "shfolder.dll");
   TFolderFiller Fill(Folders, Owner, Library);
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 enum TCrcType : uint8_t {
   ctCcitt = 0,     // reflected constant 0x8408 (polynomial 0x1021)
@@ -29,6 +30,13 @@ public:
   uint16_t UpDateCrc(uint16_t Crc, const void* Data, int Count) const;
   // UpDateCrc started from 0xFFFF.
   uint16_t Crc(const void* Data, int Count) const;
+  // The CRC from 0xFFFF of Count bytes that Read delivers ChunkSize bytes at
+  // a time, the last chunk shorter. Read(Buffer, N) places the next N bytes
+  // in Buffer and says whether all of them came. A short chunk does not stop
+  // the reading: its missing bytes count as whatever the buffer held. True
+  // when every chunk came whole; Crc is set either way.
+  bool ChunkedCrc(int64_t Count, int ChunkSize, const std::function<bool(uint8_t* Buffer, int N)>& Read,
+                  uint16_t& Crc) const;
 
   // Entry i is the CRC register after feeding byte i into a zero register.
   const std::array<uint16_t, 256>& CrcTable() const { return FTable[0]; }

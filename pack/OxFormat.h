@@ -26,7 +26,7 @@ constexpr int OxDisplayNameMax = 25;
 
 constexpr uint16_t OxVersion1 = 0x0100;
 constexpr uint16_t OxVersion2 = 0x0200;
-constexpr uint16_t OxVersionNew = 0x0300;    // made by NewPack
+constexpr uint16_t OxVersionNew = 0x0300;      // made by NewPack
 constexpr uint16_t OxVersionRewrite = 0x0301;  // rewritten after opening
 
 // Time given to records of versions that stored none: 1989-12-31 15:00 UTC.
@@ -59,6 +59,10 @@ enum TCompKind : int8_t {
 constexpr int KindCodec[6] = {-1, 0, 1, -1, 2, 3};
 // KindCodec for any kind; -1 outside 0..5.
 int KindToCodec(int Kind);
+// Kinds whose stored bytes are a codec stream.
+inline bool IsCompressedKind(int Kind) { return Kind == ckQuorrel || Kind == ckBrenvik; }
+// Kinds whose stored bytes are not the content itself: compressed or complemented.
+inline bool IsEncodedKind(int Kind) { return IsCompressedKind(Kind) || Kind == ckNot; }
 
 struct TOxFileTable3 {
   char Name[OxNameSize] = {};  // NUL-padded; 21 bytes leave no terminator
@@ -66,9 +70,9 @@ struct TOxFileTable3 {
   int32_t Offset = 0;          // from the start of the data area
   int32_t Size = 0;            // decoded size
   int32_t DSize = 0;           // stored size, padding excluded
-  int8_t Comp = ckNon;
+  int8_t Comp = ckNon;         // compression kind
   uint8_t IsCrc = 0;           // 1: Crc holds the CRC of the stored bytes
-  uint16_t Crc = 0;
+  uint16_t Crc = 0;            // the entry CRC
   TFileTime Time;              // last-write time of the source file
 
   // A deleted record has Name and Ext all zero.

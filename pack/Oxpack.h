@@ -1,22 +1,20 @@
 #pragma once
-// TOxPack: opens, reads and writes pack files (layout in OxFormat.h).
+// TOxPack: opens, reads and writes pack files (the layout is in OxFormat.h).
 //
-// Reading: set ReadOnly (the default) and CrcMode, open with LoadPack (a
-// file) or LoadPackStream (a stream the caller keeps), find entries with
-// CheckFileName, get their content with OxMakeStream, GetFile,
-// OxfopenToStream or the Oxf... handle functions, and close with EndPack.
+// Reading: keep ReadOnly (the default), set CrcMode, open with LoadPack or
+// LoadPackStream, find entries with CheckFileName, get their content with
+// OxMakeStream, GetFile, OxfopenToStream or the Oxf... handles, close with
+// EndPack. Writing: SetReadOnly(false) while closed, NewPack or LoadPack,
+// AddFile / AddPack / DelFile in any order, then EndPack, which writes the
+// header, table and pack CRC; until then the file is not a valid pack.
 //
-// Writing: SetReadOnly(false) while no pack is open, then NewPack or
-// LoadPack, then AddFile / AddPack / DelFile in any order, then EndPack,
-// which writes the header, table and pack CRC. Until then the file on disk
-// is not a valid pack.
-//
-// Nothing here raises to the caller except GetFile when the destination file
-// cannot be created and OxfopenToStream when writing to the caller's stream
-// fails (the stream's own exceptions). Everything else reports failure by
-// its result. Damaged packs never make an operation read or write outside
-// its buffers: they give false, null, -1 or 0.
-//
+// Failure: every call reports it by its result (false, null, -1 or 0), and
+// nothing raises to the caller except GetFile and OxfopenToStream where said.
+// Bad input: a damaged or crafted pack never makes a call read or write
+// outside its buffers; it is refused, or its entry fails to open.
+// Messages: only the CRC message box (OxCrcErrorText) and AddFile's errors.
+// Progress: copies, codec runs and CRC passes report 0, then percentages,
+// through OnProgress; a call made of several of them restarts at 0 for each.
 // Single-threaded: a pack and its handles share one stream position.
 
 #include <cstdint>
@@ -71,8 +69,8 @@ public:
 
   // --- Properties -------------------------------------------------------
 
-  // True by default. While true, NewPack, AddFile, AddPack and DelFile
-  // refuse. Changes only while no pack is open; ignored otherwise.
+  // True by default; while true NewPack, AddFile, AddPack and DelFile refuse.
+  // Changes only while no pack is open.
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool Value);
 
@@ -81,198 +79,192 @@ public:
   // Percent 0..100, set just before each OnProgress call.
   int Progress() const { return FProgress; }
 
-  // File name of the last successful LoadPack or NewPack; empty after
-  // LoadPackStream and after EndPack.
+  // File of the last successful LoadPack or NewPack; empty after
+  // LoadPackStream and EndPack. SetPackName is OpenPack, result dropped.
   const std::string& PackName() const { return FPackName; }
-  // OpenPack, result dropped.
   void SetPackName(const std::string& Name);
-  // The entry held in FileStream (see OpenFile).
+  // The entry held in FileStream. SetFileName is OpenFile, result dropped.
   const std::string& FileName() const { return FFileName; }
-  // OpenFile, result dropped.
   void SetFileName(const std::string& Name);
   // The decoded content of FileName, owned by the pack; null when none.
   TMemoryStream* FileStream() const { return FFileStream.get(); }
   // True from a successful NewPack, LoadPack or LoadPackStream until EndPack.
   bool Opened() const { return FStream != nullptr; }
 
-  // --- Opening and closing -------------------------------------------------
+  // --- Opening and closing ----------------------------------------------
 
-  // Opens the pack file Name (read-only, or read-write when ReadOnly is
-  // false; others may read but not write it). An open pack is closed first.
-  // False when the file cannot be opened or the pack is refused (see
-  // LoadMain); in mode cmPackAll a CRC mismatch also shows the CRC message box.
+  // Opens the pack file Name, read-write when ReadOnly is false (others may
+  // read it, not write it); an open pack is closed first. False, with no
+  // message, when the file cannot be opened, its header is short, its version
+  // unknown or its data area and table are cut short; false after the CRC
+  // message box when the pack CRC fails in mode cmPackAll.
   bool LoadPack(const std::string& Name);
-  // Opens the pack that starts at position 0 of Stream, which stays the
-  // caller's: EndPack does not free it. False when ReadOnly is false (a
-  // caller's stream is only read), when Stream is null or the pack is refused.
+  // Opens the pack at position 0 of Stream, which stays the caller's. False
+  // like LoadPack, and also when ReadOnly is false or Stream is null.
   bool LoadPackStream(TStream* Stream);
-  // Finishes a modified pack (header, table, pack CRC) and closes it;
-  // nothing when no pack is open. Returns false when finishing could not
-  // write or read back every byte (the pack is closed all the same, and the
-  // file is then not a valid pack); true otherwise.
+  // Finishes a modified pack and closes it; nothing when closed. False when
+  // finishing could not write or read back every byte: the pack is closed all
+  // the same and its file is then not a valid pack.
   bool EndPack();
   // A non-empty Name: LoadPack(Name). An empty one: EndPack, and true.
   bool OpenPack(const std::string& Name);
   void ClosePack();
 
-  // Makes FileStream the decoded content of entry Name (OxMakeStream). An
-  // empty Name gives true and no FileStream; an entry that cannot be read
-  // gives false and an empty FileName.
+  // Makes FileStream the content of entry Name (OxMakeStream). True with no
+  // FileStream for an empty Name; false, FileName empty, when it cannot be read.
   bool OpenFile(const std::string& Name);
   void CloseFile();
 
-  // --- Entries by index, 0 .. GetFileNum() - 1 --------------------------------
-  // Out-of-range indexes (negative ones too) and a closed pack give the
-  // empty result: 0 or false.
+  // --- Entries by index, 0 .. GetFileNum() - 1 --------------------------
+  // A bad index (negative too) or a closed pack gives 0 or false.
 
   // Table records, deleted ones included.
   int GetFileNum() const;
-  // Writes the display name (at most 25 bytes and a NUL) into Buffer, which
-  // holds at least 26 bytes; a deleted entry gives "" and true.
+  // The display name (at most 25 bytes and a NUL) into Buffer, which holds
+  // 26 bytes; "" and true for a deleted entry.
   bool GetFileName(int Index, char* Buffer) const;
   // The display name; "" for a deleted entry or a bad index.
   std::string GetFileName(int Index) const;
-  // Size, kind and time; a deleted entry gives 0, 0 and false.
+  // Size, kind and time; 0, 0 and false for a deleted entry.
   int GetFileSize(int Index) const;
   int GetFileComp(int Index) const;
   bool GetFileTime(int Index, TFileTime* Time) const;
-  // The whole table record as read, deleted records included.
+  // The whole record as read, deleted ones included.
   bool GetRecord(int Index, TOxFileTable3& Record) const;
-  // Whether the entry's stored bytes match its CRC. True also when there is
-  // nothing to check: no pack, a bad index, a deleted entry or no CRC.
-  // Shows no message.
+  // Whether the entry's stored bytes match its CRC; true also when there is
+  // nothing to check (no pack, bad index, deleted entry, no CRC). No message.
   bool VerifyFileCrc(int Index);
-  // Whether the pack CRC after the table matches header, data and table.
-  // False when it does not or cannot be read. Shows no message; works in
-  // every CrcMode. Packs of versions 0x0100 and 0x0200 had no pack CRC:
-  // true for them. False for a pack changed since it was opened, whose file
-  // is not consistent until EndPack.
+  // Whether the pack CRC matches header, data and table, in any CrcMode,
+  // with no message. True for versions 0x0100 and 0x0200, which had none;
+  // false when it cannot be read and for a pack changed since it was opened.
   bool VerifyPackCrc();
-  // The index of the entry whose display name equals Name, ignoring the case
-  // of single-byte letters; -1 when none, when Name has 26 bytes or more, or
-  // when no pack is open. Deleted entries are never found.
+  // The first live entry whose display name equals Name, ignoring the case
+  // of single-byte letters; -1 when none, for 26 bytes or more, or when closed.
   int CheckFileName(const std::string& Name) const;
 
-  // --- Entry content by name ------------------------------------------------
+  // --- Entry content by name --------------------------------------------
+  // Each fails when the entry is missing, lies outside the data area, fails
+  // its CRC (mode cmEachFile, after the CRC message box) or does not decode.
 
-  // The decoded content in a new memory stream at position 0, owned by the
-  // caller; null when the entry is missing, cannot be read, fails its CRC
-  // (mode cmEachFile, after the message box) or does not decode.
+  // The content in a new memory stream at position 0, owned by the caller;
+  // null on failure.
   TMemoryStream* OxMakeStream(const std::string& Name);
-  // Writes entry Name into the new file DestPath (created or truncated)
-  // and sets its last-write time to the entry's. False when the entry is
-  // missing, fails its CRC or does not decode (the file then stays as far
-  // as it was written) or when the time cannot be set. Raises EFCreateError
-  // when DestPath cannot be created.
+  // Writes the content into the new file DestPath (created or truncated) and
+  // gives it the entry's last-write time. False for a missing entry (no file
+  // is made), on the failures above (the file stays as far as it was written)
+  // and when the time cannot be set. Raises EFCreateError when DestPath
+  // cannot be created, and the stream's error when writing a stored entry fails.
   bool GetFile(const std::string& DestPath, const std::string& Name);
-  // Writes entry Name to Out: decoded when Decode is true, else the stored
-  // bytes as they lie in the pack. Decoded compressed or complemented
-  // content is written from position 0 of Out; stored bytes at Out's
-  // position. Out is left at position 0. A null Out writes nothing.
-  // False like GetFile; raises when writing stored bytes to Out fails.
+  // Writes the entry to Out: the content when Decode is true, else the stored
+  // bytes. Decoded content goes to Out from position 0, stored bytes to Out's
+  // position; Out is left at 0, and a null Out gets nothing. False on failure;
+  // raises Out's error when writing stored bytes to it fails.
   bool OxfopenToStream(TStream* Out, const std::string& Name, bool Decode);
 
-  // --- Handles --------------------------------------------------------------
+  // --- Handles ------------------------------------------------------------
 
-  // Opens entry Name. With Decode true a compressed or complemented entry is
-  // decoded whole into memory now; with Decode false, or for a stored
-  // entry, the handle reads the stored bytes from the pack. Null when no
-  // pack is open, the entry is missing or lies outside the data area, its
-  // CRC fails (mode cmEachFile, after the message box) or it does not decode.
+  // Opens entry Name. With Decode a compressed or complemented entry is
+  // decoded whole into memory now; otherwise the handle reads the stored
+  // bytes from the pack. Null when closed and on the failures above.
   OxFILE* OxfopenComp(const std::string& Name, bool Decode);
   OxFILE* Oxfopen(const std::string& Name) { return OxfopenComp(Name, true); }
   // Frees the handle; false for null.
   bool Oxfclose(OxFILE* File);
   // Reads up to Count whole items of Size bytes at the handle's position,
-  // never past its limit. Returns the items read: 0 when none fit, when
-  // Size is 0, or when the pack stream delivered fewer bytes (the position
-  // then moves all the same).
+  // never past its limit. The items read: 0 when none fit, for Size 0, and
+  // when the pack stream delivered fewer bytes (the position moves anyway).
   unsigned Oxfread(void* Buffer, unsigned Size, unsigned Count, OxFILE* File);
-  // Origin 0: Offset from the start, 1: from Pos, 2: from the limit; any other
-  // origin leaves Pos. Pos is then clamped to 0 .. limit. False only for no
-  // pack or a null handle.
+  // Origin 0: Offset from the start, 1: from Pos, 2: from the limit; another
+  // origin keeps Pos. Pos is then clamped to 0 .. limit. False for no pack
+  // or a null handle, like the five below (which give 0 there).
   bool Oxfseek(OxFILE* File, int Offset, int Origin);
   bool Oxfgetpos(OxFILE* File, int* Pos);
   bool Oxfsetpos(OxFILE* File, const int* Pos);  // clamped like Oxfseek
-  int Oxfsize(OxFILE* File) const;               // Size; 0 for no pack or null
-  int Oxdsize(OxFILE* File) const;               // DSize; 0 for no pack or null
-  int OxIsComp(OxFILE* File) const;              // Comp; 0 for no pack or null
+  int Oxfsize(OxFILE* File) const;               // Size
+  int Oxdsize(OxFILE* File) const;               // DSize
+  int OxIsComp(OxFILE* File) const;              // Comp
   bool OxIsCrc(OxFILE* File) const;              // the record has a CRC
-  uint16_t OxGetCrc(OxFILE* File) const;         // the record's CRC, or 0
+  uint16_t OxGetCrc(OxFILE* File) const;         // the record's CRC
   bool OxGetFileTime(OxFILE* File, TFileTime* Time) const;
 
-  // --- Writing ----------------------------------------------------------------
+  // --- Writing ------------------------------------------------------------
 
-  // Creates (or truncates) the file Name as a new empty pack of version
-  // 0x0300. False when ReadOnly or the file cannot be created (no message).
+  // Creates (or truncates) the file Name as an empty pack of version 0x0300.
+  // False, with no message, when ReadOnly or the file cannot be created.
   bool NewPack(const std::string& Name);
   // AddFile with kind ckQuorrel (Compress) or ckNon, smaller-only.
   bool AddFile(const std::string& Name, const std::string& SrcPath, bool Compress);
   // Adds the file SrcPath as entry Name, stored as Kind (0..5; 4 and 5 are
-  // recorded as 2). With SmallerOnly a compressed result that is not
-  // smaller than the file is dropped and the file stored as kind 0; so is
-  // one whose encoding fails. An empty file is stored as kind 0.
-  // False when ReadOnly or no pack is open (no message), and on these errors,
-  // each shown once through Application->ShowException and kept in
-  // LastError(): a name already present, empty or over 25 bytes
-  // ("ファイル名" + Name + "が不正です。"), a source or temporary file that
-  // cannot be opened ("ファイル" + path + "が開けません。"), no free
-  // temporary name ("テンポラリファイルが作れません。"). Also false, with
-  // no message, when the bytes cannot all be written into the pack. On
-  // every failure the table is unchanged, and the temporary file is gone.
+  // recorded as 2). An empty file, a failed encoding and, with SmallerOnly, a
+  // result not smaller than the file are stored as kind 0.
+  // False with no message when ReadOnly, closed, or the bytes cannot all be
+  // written into the pack. False after one message (Application->
+  // ShowException, kept in LastError) for a name present, empty or over 25
+  // bytes ("ファイル名" + Name + "が不正です。"), a source or temporary file
+  // that cannot be opened ("ファイル" + path + "が開けません。") and no free
+  // temporary name ("テンポラリファイルが作れません。"). On failure the table is
+  // unchanged; the temporary file is gone on every way out.
   bool AddFile(const std::string& Name, const std::string& SrcPath, int Kind, bool SmallerOnly);
-  // The message of the last AddFile call when it failed with one; empty
-  // when that call succeeded or failed without a message.
+  // The message of the last AddFile when it failed with one; else empty.
   const std::string& LastError() const { return FLastError; }
-  // Copies entry SrcName of the other pack Src, stored bytes as they are
-  // (kind, sizes and time kept, CRC recomputed), as entry Name. False, with
-  // no message, when ReadOnly, no pack is open, Name is present, empty or
-  // 26 bytes or more, the source entry cannot be opened (its CRC check in
-  // Src's mode cmEachFile shows the message box) or the copy falls short.
+  // Copies entry SrcName of the other pack Src as entry Name, stored bytes as
+  // they are (kind, sizes, time kept; CRC recomputed). False with no message
+  // when ReadOnly, closed, Name present, empty or of 26 bytes or more, the
+  // source entry cannot be opened (Src's cmEachFile check shows its box) or
+  // the copy falls short.
   bool AddPack(const std::string& Name, TOxPack* Src, const std::string& SrcName);
-  // Marks entry Name deleted: its record loses its name; the data stays.
-  // False when ReadOnly, no pack is open or the entry is missing.
+  // Marks entry Name deleted: the record loses its name, the data stays.
+  // False when ReadOnly, closed or the entry is missing.
   bool DelFile(const std::string& Name);
 
-  // Reserves a temporary file name "<temp folder>OxTmp%03d.OxPack", the
-  // first of 000 to 999 that is free, by creating it empty: two writers,
-  // in this process or another, never get the same name. The caller deletes
-  // the file. False when the folder is unknown, a file cannot be created
-  // there, or all names are taken.
+  // Reserves "<temp folder>OxTmp%03d.OxPack", the first free of 000 to 999,
+  // by creating it empty, so no two writers of any process share one; the
+  // caller deletes it. False when the folder is unknown or refuses files,
+  // or all names are taken.
   bool MakeTempFile(std::string& Name) const;
 
-  // --- Shared steps (public for the tool and the tests) -------------------
+  // --- Coding steps -------------------------------------------------------
 
   // Complements Count bytes in place.
   static void NotCoding(void* Buffer, int Count);
-  // Decodes DSize stored bytes from In's position to Size bytes at Out's
-  // position with codec number Codec (0 Quorrel, any other Brenvik). True
-  // when the decoder delivered all Size bytes.
+  // Decodes DSize bytes from In's position to Size bytes at Out's with codec
+  // number Codec (OxCodecs.h); true when all Size bytes came.
   bool FileDecode(TStream* Out, TStream* In, int Size, int DSize, int Codec);
-  // Encodes Size bytes from In's position to Out's position with codec
-  // number Codec (0 Quorrel, 1 Brenvik, 2 Brenvik LE, other Brenvik Mini),
-  // within twice Size. The compressed size, or 0 on failure.
+  // Encodes Size bytes from In's position to Out's with codec number Codec,
+  // within twice Size; the compressed size, or 0 on failure.
   int FileEncode(TStream* Out, TStream* In, int Size, int Codec);
 
 private:
-  // Reads header and table of FStream, checking the pack CRC in cmPackAll.
-  bool LoadMain();
+  // Reads header and table of Stream, checking the pack CRC in cmPackAll.
+  // Drops the old table first; takes the new one only when it succeeds.
+  // May raise.
+  bool LoadMain(TStream& Stream);
   // Writes header, table and pack CRC; false when a transfer fell short.
   bool FinishPack();
-  // CRC over the Total bytes from position 0, 1 MiB at a time, reporting
-  // progress. False when the stream delivers fewer bytes.
-  bool PackCrcPass(int64_t Total, uint16_t& Crc);
+  // The CRC of Total bytes of Stream from position 0, 1 MiB at a time,
+  // reporting progress; false when Stream delivers fewer.
+  bool PackCrcPass(TStream& Stream, int64_t Total, uint16_t& Crc);
+  // Whether the two bytes after the first Total bytes of Stream are their CRC.
+  bool PackCrcMatches(TStream& Stream, int64_t Total);
   // 16 + DataSize + 48 * FileNum: where the pack CRC lies.
   int64_t TableEnd() const;
   const TOxFileTable3* Record(int Index) const;
+  void DropTable();
   // The CRC of Count bytes at Pos of the pack stream, 32 KiB at a time;
   // false when they cannot all be read.
   bool StoredCrc(int64_t Pos, int Count, uint16_t& Crc);
   // Builds the handle and checks the CRC in cmEachFile; null on failure.
   std::unique_ptr<OxFILE> OpenHandle(const std::string& Name);
+  // Decodes File's stored bytes to Out's position.
+  bool DecodeInto(TStream& Out, const OxFILE& File);
+  // OxfopenToStream's stored bytes, 1 MiB at a time; Out's errors raise.
+  bool CopyStored(TStream* Out, OxFILE& File);
+  // AddFile's work; its own errors raise an Exception with the message.
+  bool StoreFile(const std::string& Name, const std::string& SrcPath, int Kind, bool SmallerOnly);
   void ShowCrcError() const;
   void DoProgress(int Percent);
 
+  // One Read or Write; a stream's exception counts as nothing moved.
   bool StreamRead(TStream* Stream, void* Buffer, int Count);
   bool StreamWrite(TStream* Stream, const void* Buffer, int Count);
   // Copies Count bytes from In to Out 32 KiB at a time, complementing them
@@ -301,7 +293,7 @@ private:
   std::unique_ptr<TMemoryStream> FFileStream;
   std::string FLastError;
 
-  TStream* FStream = nullptr;  // the pack stream; null while closed
+  TStream* FStream = nullptr;    // the pack stream; null while closed
   bool FExternalStream = false;  // FStream is the caller's
   TOxPackHeader FHeader;
   std::vector<TOxFileTable3> FTable;
@@ -312,11 +304,11 @@ private:
   bool FModified = false;
   int FDiskRecordSize = OxTable3Size;  // record size of the table on disk
   TCrcCheck FCrc;
-  int FLastCount = 0;  // bytes moved by the last StreamRead or StreamWrite
+  int FLastCount = 0;               // bytes moved by the last StreamRead or StreamWrite
   TStream* FReadStream = nullptr;   // behind CallBackRead during a codec call
   TStream* FWriteStream = nullptr;  // behind CallBackWrite during a codec call
 };
 
 // The CRC of Count bytes from Stream's position, 32 KiB at a time, stored
-// through Result only when all bytes could be read. Returns whether they could.
+// through Result only when all of them could be read; says whether they could.
 bool CrcStream(TStream* Stream, int Count, uint16_t* Result);

@@ -51,12 +51,12 @@ enum TControlKind {
 
 // What changed on a control, for its peer to show.
 enum TPeerChange {
-  pcText,      // caption or text
-  pcBounds,    // place or size
+  pcText,    // caption or text
+  pcBounds,  // place or size
   pcVisible,
   pcEnabled,
   pcChecked,
-  pcDefault,   // a button became or stopped being the default button
+  pcDefault,  // a button became or stopped being the default button
   pcFont,
   pcColor,
   pcPosition,  // a progress bar's range or position
@@ -89,11 +89,14 @@ public:
   TWinControl* Parent() const { return FParent; }
   // The form the control is on; a form's own is itself.
   TForm* Form();
-  // The number that identifies the control on its form, fixed by the order
-  // in which the form's controls are made: 1001 for the first, 1002 for the
-  // next. Windows uses it as the child window's ID, so a driver program can
-  // find each control.
+  // The number that identifies the control on its form: by default the
+  // order in which the form's controls are made, 1001 for the first, 1002
+  // for the next. Windows uses it as the child window's ID, so a driver
+  // program can find each control. A form whose IDs a driver names sets
+  // them itself, each one unique on the form, before the form is shown (the
+  // window keeps the ID it was made with).
   int ControlId() const { return FControlId; }
+  void SetControlId(int Value) { FControlId = Value; }
 
   int Left() const { return FLeft; }
   int Top() const { return FTop; }

@@ -54,8 +54,7 @@ size_t LastDelimiter(const std::string& FileName) { return FileName.find_last_of
 
 int32_t StrToIntDef(const std::string& Text, int32_t Default) {
   int64_t Value;
-  if (!ParseInteger(Text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 0xFFFFFFFFu,
-                    Value))
+  if (!ParseInteger(Text, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), 0xFFFFFFFFu, Value))
     return Default;
   return int32_t(Value);
 }
@@ -66,6 +65,21 @@ int64_t StrToInt64(const std::string& Text) {
                     std::numeric_limits<uint64_t>::max(), Value))
     throw EConvertError("'" + Text + "' は整数ではありません。");
   return Value;
+}
+
+char UpCase(char C) { return C >= 'a' && C <= 'z' ? char(C - 'a' + 'A') : C; }
+
+std::string UpperCase(const std::string& Text) {
+  std::string Upper = Text;
+  for (char& C : Upper) C = UpCase(C);
+  return Upper;
+}
+
+bool SameText(const std::string& A, const std::string& B) {
+  if (A.size() != B.size()) return false;
+  for (size_t I = 0; I < A.size(); ++I)
+    if (UpCase(A[I]) != UpCase(B[I])) return false;
+  return true;
 }
 
 std::string ExtractFilePath(const std::string& FileName) {

@@ -22,6 +22,14 @@ public:
 int32_t StrToIntDef(const std::string& Text, int32_t Default);
 int64_t StrToInt64(const std::string& Text);
 
+// ASCII case, as Windows compares file and account names: only "a" to "z"
+// change or match their capitals, so no byte of a multi-byte UTF-8
+// character is touched.
+char UpCase(char C);
+std::string UpperCase(const std::string& Text);
+// A and B are equal when compared without regard to ASCII case.
+bool SameText(const std::string& A, const std::string& B);
+
 // The folder part of FileName, up to and including its last "\" or ":"
 // ("C:\Setup\Setup.exe" gives "C:\Setup\"); "" without either.
 std::string ExtractFilePath(const std::string& FileName);

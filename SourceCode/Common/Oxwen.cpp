@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <string_view>
 
 #include "platform/Application.h"
 #include "platform/Encoding.h"
@@ -30,9 +29,9 @@ bool IsDriveLetter(char C) { return (C >= 'A' && C <= 'Z') || (C >= 'a' && C <= 
 
 bool StartsWithDrive(const std::string& Path) { return Path.size() >= 2 && IsDriveLetter(Path[0]) && Path[1] == ':'; }
 
-bool StartsWithDriveRoot(const std::string& Path) { return StartsWithDrive(Path) && Path.size() >= 3 && Path[2] == '\\'; }
-
-char UpperAscii(char C) { return C >= 'a' && C <= 'z' ? char(C - 'a' + 'A') : C; }
+bool StartsWithDriveRoot(const std::string& Path) {
+  return StartsWithDrive(Path) && Path.size() >= 3 && Path[2] == '\\';
+}
 
 // One trailing backslash off, except a lone one is always dropped and one
 // after a drive colon ("C:\") is kept.
@@ -42,19 +41,12 @@ std::string WithoutTrailingBackslash(std::string Path) {
   return Path;
 }
 
-uint32_t Saturated(uint64_t Value) {
-  return uint32_t(std::min<uint64_t>(Value, std::numeric_limits<uint32_t>::max()));
-}
+uint32_t Saturated(uint64_t Value) { return uint32_t(std::min<uint64_t>(Value, std::numeric_limits<uint32_t>::max())); }
 
 os::TMemoryStatus MemoryStatus() {
   os::TMemoryStatus Status;
   if (!os::GetMemoryStatus(Status)) Status = os::TMemoryStatus{};
   return Status;
-}
-
-bool EqualsIgnoringCase(const std::string& A, std::string_view B) {
-  return A.size() == B.size() &&
-         std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) { return UpperAscii(X) == UpperAscii(Y); });
 }
 
 constexpr uint8_t AntiAliasedQuality = 4;
@@ -71,7 +63,7 @@ TLogFont MakeLogFont(const TFontDesc& Font, uint8_t Quality) {
   Log.CharSet = Font.Charset;
   Log.Quality = Quality;
   Log.PitchAndFamily = Font.Pitch == fpVariable ? 2 : Font.Pitch == fpFixed ? 1 : 0;
-  Log.FaceName = Utf8ToUtf16(EqualsIgnoringCase(Font.Name, "Default") ? "MS UI Gothic" : Font.Name);
+  Log.FaceName = Utf8ToUtf16(SameText(Font.Name, "Default") ? "MS UI Gothic" : Font.Name);
   if (Log.FaceName.size() > MaxFaceNameLength) {
     Log.FaceName.resize(MaxFaceNameLength);
     // Never keep half of a character beyond 16 bits.
@@ -83,17 +75,28 @@ TLogFont MakeLogFont(const TFontDesc& Font, uint8_t Quality) {
 // The text shown for a failed shell-execute result (0 to 32).
 std::string ShellExecuteErrorText(int Result) {
   switch (Result) {
-    case 0: return "システムに､ メモリまたはリソースが足りません。";
-    case 2: return "指定されたファイルが見つかりませんでした。";
-    case 3: return "指定されたパスが見つかりませんでした。";
-    case 11: return ".EXEファイルが無効です (Win32 .EXEではないか､ .EXEイメージ内のエラーです)。";
-    case 26: return "共有違反が発生しました。";
-    case 27: return "ファイル名の関連付けが不完全､ または無効です。";
-    case 28: return "要求タイム アウトのためにDDEトランザクションを完了できませんでした。";
-    case 29: return "DDEトランザクションが失敗しました。";
-    case 30: return "ほかのDDEトランザクションが処理されているために､ DDEトランザクションを完了できませんでした。";
-    case 31: return "指定されたファイル名拡張子には､ アプリケーションが関連付けられていません。";
-    default: return "不明なエラー";
+    case 0:
+      return "システムに､ メモリまたはリソースが足りません。";
+    case 2:
+      return "指定されたファイルが見つかりませんでした。";
+    case 3:
+      return "指定されたパスが見つかりませんでした。";
+    case 11:
+      return ".EXEファイルが無効です (Win32 .EXEではないか､ .EXEイメージ内のエラーです)。";
+    case 26:
+      return "共有違反が発生しました。";
+    case 27:
+      return "ファイル名の関連付けが不完全､ または無効です。";
+    case 28:
+      return "要求タイム アウトのためにDDEトランザクションを完了できませんでした。";
+    case 29:
+      return "DDEトランザクションが失敗しました。";
+    case 30:
+      return "ほかのDDEトランザクションが処理されているために､ DDEトランザクションを完了できませんでした。";
+    case 31:
+      return "指定されたファイル名拡張子には､ アプリケーションが関連付けられていません。";
+    default:
+      return "不明なエラー";
   }
 }
 
@@ -116,7 +119,7 @@ std::string AbsToRelPath(const std::string& Path, const std::string& Base) {
   std::string P = WithTrailingBackslash(Path);
   std::string B = WithTrailingBackslash(Base);
   if (P.size() < 4 || B.size() < 4 || !StartsWithDriveRoot(P) || !StartsWithDriveRoot(B) ||
-      UpperAscii(P[0]) != UpperAscii(B[0]))
+      UpCase(P[0]) != UpCase(B[0]))
     return Terminated(Path);
 
   // The common part ends just after the last backslash both share.

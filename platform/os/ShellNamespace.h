@@ -1,7 +1,8 @@
 #pragma once
 // The shell's namespace of items: item ID lists, folder objects and the
-// folder-browse dialog (see os/Files.h for how the seam works). Only the
-// win32 backend has a shell, so only the Windows build defines these.
+// folder-browse dialog (see os/Files.h for how the seam works). win32 calls
+// the shell; sim models it for the wizard's folder choice
+// (platform/sim/SimMachine.h); host, for the tools, has none.
 // Results are the shell's status codes: 0 is success, negative a failure.
 
 #include <cstddef>

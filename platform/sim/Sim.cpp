@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/Application.h"
+#include "platform/SysUtils.h"
 #include "platform/os/Dialogs.h"
 #include "platform/os/Files.h"
 #include "platform/os/Fonts.h"
@@ -49,7 +50,7 @@ std::string HostPath(const std::string& WindowsPath) {
   if (Path.compare(0, 2, "\\\\") == 0) return "";
   char Drive = 'C';
   if (Path.size() >= 2 && Path[1] == ':' && std::isalpha(static_cast<unsigned char>(Path[0]))) {
-    Drive = char(std::toupper(static_cast<unsigned char>(Path[0])));
+    Drive = UpCase(Path[0]);
     Path.erase(0, 2);
   }
   if (State.DrivesNotReady.count(Drive)) return "";
@@ -72,7 +73,7 @@ std::string HostPath(const std::string& WindowsPath) {
 }
 
 void SetDriveReady(char Drive, bool Ready) {
-  char Letter = char(std::toupper(static_cast<unsigned char>(Drive)));
+  const char Letter = UpCase(Drive);
   if (Ready) {
     State.DrivesNotReady.erase(Letter);
   } else {

@@ -7,6 +7,7 @@
 
 #include "platform/Application.h"
 #include "platform/os/Gui.h"
+#include "platform/os/WindowHandle.h"
 
 namespace {
 std::deque<std::function<void()>> Queue;
@@ -36,6 +37,8 @@ bool WaitForMessage() { return !Queue.empty(); }
 void WakeMessageLoop() {}
 
 void SetScreenCursor(TCursor) {}
+
+TWindowHandle ControlWindowHandle(const TControl&) { return 0; }
 
 }  // namespace os
 

@@ -13,7 +13,6 @@
 #include "platform/os/Machine.h"
 #include "platform/os/ShellNamespace.h"
 #include "platform/os/System.h"
-#include "platform/os/WindowHandle.h"
 
 // The shell's objects, as the sim makes them.
 namespace os {
@@ -33,7 +32,6 @@ constexpr int32_t NotFound = int32_t(0x80070002);
 constexpr unsigned BrowseInitialized = 1;
 constexpr int CsidlDesktop = 0x0000;
 constexpr int CsidlDrives = 0x0011;
-constexpr uint32_t ShgdnForParsing = 0x8000;
 
 // Windows compares names without regard to ASCII case.
 std::string Folded(std::string Text) {
@@ -69,6 +67,14 @@ os::TItemIdList* NewList(const std::string& Path) {
   return List;
 }
 
+void FreeShellMemory(void* Memory, bool IsString) {
+  if (IsString) {
+    delete[] static_cast<char16_t*>(Memory);
+  } else {
+    delete static_cast<os::TItemIdList*>(Memory);
+  }
+}
+
 // A path as the shell names it: no trailing backslash except on a drive root.
 std::string ShellPath(std::string Path) {
   while (Path.size() > 3 && Path.back() == '\\') Path.pop_back();
@@ -81,10 +87,7 @@ namespace sim {
 
 void ResetMachine() {
   for (void* Buffer : Machine.NetBuffers) delete static_cast<char*>(Buffer);
-  for (auto& [Memory, IsString] : Machine.ShellMemory) {
-    if (IsString) delete[] static_cast<char16_t*>(Memory);
-    else delete static_cast<os::TItemIdList*>(Memory);
-  }
+  for (auto& [Memory, IsString] : Machine.ShellMemory) FreeShellMemory(Memory, IsString);
   Machine = TSimMachine{};
 }
 
@@ -151,8 +154,6 @@ void CallNetApiBufferFree(void*, void* Buffer) {
   if (Machine.NetBuffers.erase(Buffer) != 0) delete static_cast<char*>(Buffer);
 }
 
-TWindowHandle ControlWindowHandle(const TControl&) { return 0; }
-
 int32_t ShellGetAllocator(TShellAllocator*& Allocator) {
   Allocator = &Machine.Allocator;
   return 0;
@@ -170,11 +171,7 @@ void ShellReleaseFolder(TShellFolder* Folder) { delete Folder; }
 void ShellFree(TShellAllocator*, void* Memory) {
   auto Found = Machine.ShellMemory.find(Memory);
   if (Found == Machine.ShellMemory.end()) return;
-  if (Found->second) {
-    delete[] static_cast<char16_t*>(Memory);
-  } else {
-    delete static_cast<TItemIdList*>(Memory);
-  }
+  FreeShellMemory(Memory, Found->second);
   Machine.ShellMemory.erase(Found);
 }
 
@@ -197,14 +194,9 @@ int32_t ShellBindToFolder(TShellFolder*, const TItemIdList* List, TShellFolder*&
   return 0;
 }
 
-int32_t ShellGetDisplayNameOf(TShellFolder*, const TItemIdList* List, uint32_t Flags, TStrRet& Name) {
-  const std::string Path = List != nullptr ? List->Path : "";
-  std::string Text = Path;
-  if ((Flags & ShgdnForParsing) == 0) {
-    if (Path == sim::ComputerFolder) Text = "PC";
-    else if (Path.empty()) Text = "デスクトップ";
-  }
-  const std::u16string Wide = Utf8ToUtf16(Text);
+// Every name is the parsing name: the computer's is its class identifier.
+int32_t ShellGetDisplayNameOf(TShellFolder*, const TItemIdList* List, uint32_t, TStrRet& Name) {
+  const std::u16string Wide = Utf8ToUtf16(List != nullptr ? List->Path : "");
   auto* Copy = new char16_t[Wide.size() + 1];
   std::memcpy(Copy, Wide.c_str(), (Wide.size() + 1) * sizeof(char16_t));
   Machine.ShellMemory[Copy] = true;
@@ -213,12 +205,11 @@ int32_t ShellGetDisplayNameOf(TShellFolder*, const TItemIdList* List, uint32_t F
   return 0;
 }
 
-TItemIdList* ShellGetSpecialFolderLocation(TWindowHandle Owner, int Csidl) {
+// The sim's shell has the two folders above all paths.
+TItemIdList* ShellGetSpecialFolderLocation(TWindowHandle, int Csidl) {
   if (Csidl == CsidlDesktop) return NewList("");
   if (Csidl == CsidlDrives) return NewList(sim::ComputerFolder);
-  std::string Path;
-  if (!GetSpecialFolderPath(Owner, Csidl, Path)) return nullptr;
-  return NewList(ShellPath(Path));
+  return nullptr;
 }
 
 std::string AnsiToUtf8(const char* Text) { return Cp932ToUtf8(Text); }

@@ -35,7 +35,10 @@ void SetGroupMembers(const std::string& Group, std::vector<TGroupMembersAnswer> 
 // Blocks the query returned and nobody freed yet.
 int NetApiBuffersInUse();
 
-// The parsing name of the computer folder, as the shell gives it.
+// The simulated shell namespace holds the desktop, the computer and the
+// folders of the simulated drives; an item ID list is the item's path, and
+// its every display name is that path. The computer's is its parsing name,
+// as the shell gives it:
 constexpr const char* ComputerFolder = "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}";
 
 // One folder-browse dialog as it was shown: paths of its root and of the

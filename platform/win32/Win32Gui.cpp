@@ -2,55 +2,12 @@
 
 #include "platform/win32/Win.h"
 
-#include <commctrl.h>
-
 #include "platform/Application.h"
 #include "platform/os/Gui.h"
-#include "platform/win32/Win32Peers.h"
+#include "platform/win32/Win32ContainerPeers.h"
+#include "platform/win32/Win32ControlPeers.h"
 
 namespace {
-
-// Our classes' window procedure: the peer comes with WM_NCCREATE and is
-// kept in the window's user data from then on.
-LRESULT CALLBACK OwnWindowProc(HWND Window, UINT Message, WPARAM WParam, LPARAM LParam) {
-  if (Message == WM_NCCREATE) {
-    auto* Peer = static_cast<TWin32Peer*>(reinterpret_cast<CREATESTRUCTW*>(LParam)->lpCreateParams);
-    SetWindowLongPtrW(Window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(Peer));
-    Peer->Attach(Window);
-  }
-  auto* Peer = reinterpret_cast<TWin32Peer*>(GetWindowLongPtrW(Window, GWLP_USERDATA));
-  if (Peer == nullptr) {
-    return DefWindowProcW(Window, Message, WParam, LParam);
-  }
-  // Nothing may unwind through the system's frames: what the handlers raise
-  // is shown here and the message counts as handled.
-  try {
-    return Peer->WindowProc(Window, Message, WParam, LParam);
-  } catch (...) {
-    Application->HandleException();
-    return 0;
-  }
-}
-
-void RegisterClasses() {
-  static bool Registered = false;
-  if (Registered) {
-    return;
-  }
-  Registered = true;
-  INITCOMMONCONTROLSEX Controls{sizeof Controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
-  InitCommonControlsEx(&Controls);
-  for (const wchar_t* Name : {FormClassName, PanelClassName, ImageClassName}) {
-    WNDCLASSEXW Class{};
-    Class.cbSize = sizeof Class;
-    Class.lpfnWndProc = OwnWindowProc;
-    Class.hInstance = GetModuleHandleW(nullptr);
-    Class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    Class.hIcon = Name == FormClassName ? LoadIconW(nullptr, IDI_APPLICATION) : nullptr;
-    Class.lpszClassName = Name;
-    RegisterClassExW(&Class);
-  }
-}
 
 bool IsFormWindow(HWND Window) {
   wchar_t Class[16] = {};
@@ -58,13 +15,46 @@ bool IsFormWindow(HWND Window) {
   return lstrcmpW(Class, FormClassName) == 0;
 }
 
+// The peer of the control's kind, before its window is made.
+std::unique_ptr<TWin32Peer> NewPeer(TControl& Control) {
+  switch (Control.Kind()) {
+    case wkForm:
+      return std::make_unique<TWin32FormPeer>(static_cast<TForm&>(Control));
+    case wkPanel:
+      return std::make_unique<TWin32PanelPeer>(static_cast<TPanel&>(Control));
+    case wkImage:
+      return std::make_unique<TWin32ImagePeer>(static_cast<TImage&>(Control));
+    case wkGroupBox:
+      return std::make_unique<TWin32GroupBoxPeer>(static_cast<TGroupBox&>(Control));
+    case wkButton:
+      return std::make_unique<TWin32ButtonPeer>(static_cast<TButton&>(Control));
+    case wkCheckBox:
+      return std::make_unique<TWin32MarkPeer<TCheckBox>>(static_cast<TCheckBox&>(Control), BS_CHECKBOX);
+    case wkRadioButton:
+      return std::make_unique<TWin32MarkPeer<TRadioButton>>(static_cast<TRadioButton&>(Control), BS_RADIOBUTTON);
+    case wkLabel:
+      return std::make_unique<TWin32LabelPeer>(static_cast<TLabel&>(Control));
+    case wkEdit:
+      return std::make_unique<TWin32EditPeer>(static_cast<TEdit&>(Control));
+    case wkMemo:
+      return std::make_unique<TWin32MemoPeer>(static_cast<TMemo&>(Control));
+    case wkRichEdit:
+      return std::make_unique<TWin32RichEditPeer>(static_cast<TRichEdit&>(Control));
+    case wkProgressBar:
+      return std::make_unique<TWin32ProgressBarPeer>(static_cast<TProgressBar&>(Control));
+  }
+  throw Exception("ウィンドウを作成できません。");
+}
+
 }  // namespace
 
 namespace os {
 
 std::unique_ptr<TControlPeer> CreateControlPeer(TControl& Control) {
-  RegisterClasses();
-  return std::make_unique<TWin32Peer>(Control);
+  TWin32OwnWindowPeer::RegisterClasses();
+  std::unique_ptr<TWin32Peer> Peer = NewPeer(Control);
+  Peer->Create();
+  return Peer;
 }
 
 bool ProcessPendingMessages() {
@@ -91,8 +81,6 @@ bool WaitForMessage() {
 
 void WakeMessageLoop() { PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0); }
 
-void SetScreenCursor(TCursor Cursor) {
-  SetCursor(LoadCursorW(nullptr, Cursor == crHourGlass ? IDC_WAIT : IDC_ARROW));
-}
+void SetScreenCursor(TCursor Cursor) { SetCursor(LoadCursorW(nullptr, Cursor == crHourGlass ? IDC_WAIT : IDC_ARROW)); }
 
 }  // namespace os

@@ -2,7 +2,7 @@
 
 #include "platform/os/WindowHandle.h"
 
-#include "platform/win32/Win32Peers.h"
+#include "platform/win32/Win32Peer.h"
 
 namespace os {
 

@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <process.h>
 #include <chrono>
 #include <cstring>
-#include <process.h>
 #include <thread>
 
 #include "OxFolder.h"
 #include "platform/os/Process.h"
-#include "platform/win32/DesktopDriver.h"
-#include "platform/win32/WindowDriver.h"
+#include "tests/support/win32/DesktopDriver.h"
+#include "tests/support/win32/WindowDriver.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ constexpr int CSIDL_DESKTOP = 0;
 constexpr int CSIDL_DRIVES = 17;
 
 class OxFolderTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override { ComReady = os::InitializeCom(); }
   void TearDown() override {
     if (ComReady) os::UninitializeCom();
@@ -76,7 +76,9 @@ TEST_F(OxFolderTest, InlineAndOffsetDisplayNamesAreRead) {
   EXPECT_EQ(Folder.StrRetToString(nullptr, Inline), "C:\\Inline");
 
   // An item ID list whose text starts 4 bytes in.
-  const char List[] = "\x0A\x00\x31\x00" "C:\\Offset";
+  const char List[] =
+      "\x0A\x00\x31\x00"
+      "C:\\Offset";
   os::TStrRet Offset{};
   Offset.uType = os::STRRET_OFFSET;
   Offset.uOffset = 4;
@@ -86,7 +88,7 @@ TEST_F(OxFolderTest, InlineAndOffsetDisplayNamesAreRead) {
 // Waits for the folder-browse dialog and presses one of its buttons, as a
 // user would, from a second thread while the test's thread is in the dialog.
 class TDialogAnswer {
-public:
+ public:
   explicit TDialogAnswer(int ButtonId)
       : FThread([ButtonId] {
           for (int Try = 0; Try < 200; ++Try) {
@@ -103,7 +105,7 @@ public:
         }) {}
   ~TDialogAnswer() { FThread.join(); }
 
-private:
+ private:
   std::thread FThread;
 };
 

@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "Installu.h"
 #include "RunSteps.h"
 #include "pack/Oxpack.h"
 #include "platform/Streams.h"
@@ -41,7 +42,7 @@ TEST(Demo, Walk) {
   EXPECT_EQ(WaitForFinish(Form, 120000), SuccessText);
   EXPECT_TRUE(driver::IsChecked(Control(Form, wcConfirmCheckBox)));
   Screenshot("demo-finish", Form);
-  Click(Control(Form, wcNext));  // with the box checked, the demo program starts
+  Click(Control(Form, wcNextButton));  // with the box checked, the demo program starts
   TWindow App = WaitForTopWindow("OxForm", "ZOVETRIA デモ", StartTimeoutMs);
   Screenshot("demo-program", App);
   driver::PostClose(App);
@@ -71,7 +72,8 @@ TEST(Demo, Installed) {
     const std::string Content(reinterpret_cast<const char*>(Entry->Memory()), size_t(Entry->Size()));
     const bool Same = FileExists(Install + F.Dest) && ReadFile(Install + F.Dest) == Content;
     EXPECT_TRUE(Same) << F.Dest << " is missing or differs from its entry";
-    std::cout << "  file      " << F.Dest << (Same ? " (" + std::to_string(Content.size()) + " bytes)" : " MISSING") << "\n";
+    std::cout << "  file      " << F.Dest << (Same ? " (" + std::to_string(Content.size()) + " bytes)" : " MISSING")
+              << "\n";
   }
   Data.EndPack();
   EXPECT_TRUE(FileExists(Install + "Uninst.exe") &&
@@ -92,7 +94,7 @@ TEST(Demo, Installed) {
     std::cout << "  shortcut  " << L.Link << " -> " << Target << "\n";
   }
 
-  const std::string Entry = std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + ProductId;
+  const std::string Entry = UninstallKey(ProductId);
   const struct {
     std::string Key;
     const char* Name;

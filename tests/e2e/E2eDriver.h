@@ -3,7 +3,7 @@
 // with every wait bounded: a wait that runs out throws TWaitFailed saying
 // what was waited for, so a scenario never hangs the test run.
 //
-// The low-level window and process calls are platform/win32/WindowDriver.h
+// The low-level window and process calls are tests/support/win32/WindowDriver.h
 // and DesktopDriver.h; this adds the waiting, the checks a user makes
 // before acting (a button must be visible and enabled to be clicked) and
 // the screenshots, which the harness (run-scenario) takes on request.
@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/win32/DesktopDriver.h"
-#include "platform/win32/WindowDriver.h"
+#include "tests/support/win32/DesktopDriver.h"
+#include "tests/support/win32/WindowDriver.h"
 
 namespace e2e {
 

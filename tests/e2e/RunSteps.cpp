@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Installu.h"
 #include "platform/Registry.h"
 #include "platform/os/Shell.h"
 
@@ -14,12 +15,12 @@ namespace e2e {
 
 namespace fs = std::filesystem;
 
-const std::string SuccessText = "インストールが完了しました。\n\n\n「完了」をクリックして、インストーラーを終了して下さい。";
-const std::string StoppedText = "インストールを中断しました。\n\n\n「完了」をクリックして、インストーラーを終了して下さい。";
+const std::string SuccessText =
+    "インストールが完了しました。\n\n\n「完了」をクリックして、インストーラーを終了して下さい。";
+const std::string StoppedText =
+    "インストールを中断しました。\n\n\n「完了」をクリックして、インストーラーを終了して下さい。";
 
 namespace {
-
-const char* const UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
 void DeleteKey(const std::string& Key) {
   // The registry object of the platform writes but does not delete keys.
@@ -48,7 +49,7 @@ TWindow ClickMaybeAsking(TWindow Button) {
 }  // namespace
 
 void ForgetProduct(const std::string& ProductId, const std::string& RegistryKey, const std::string& InstallFolder) {
-  DeleteKey(UninstallKey + ProductId);
+  DeleteKey(UninstallKey(ProductId));
   DeleteKey("SOFTWARE\\" + RegistryKey);
   std::error_code Ignored;
   fs::remove_all(fs::u8path(InstallFolder), Ignored);
@@ -60,15 +61,15 @@ std::string WalkToDestination(TWindow Form, const std::string& ShotPrefix) {
   };
   ExpectPage(Form, WelcomePage);
   Shot("welcome");
-  Click(Control(Form, wcNext));
+  Click(Control(Form, wcNextButton));
   if (driver::IsVisible(Control(Form, wcReadmePanel))) {
     Shot("readme");
-    Click(Control(Form, wcNext));
+    Click(Control(Form, wcNextButton));
   }
   if (driver::IsVisible(Control(Form, wcLicensePanel))) {
     Click(Control(Form, wcLicenseAgree));
     Shot("license");
-    Click(Control(Form, wcNext));
+    Click(Control(Form, wcNextButton));
   }
   ExpectPage(Form, PathPage);
   Shot("path");
@@ -76,7 +77,7 @@ std::string WalkToDestination(TWindow Form, const std::string& ShotPrefix) {
 }
 
 void StartInstalling(TWindow Form) {
-  if (TWindow Question = ClickMaybeAsking(Control(Form, wcNext))) {
+  if (TWindow Question = ClickMaybeAsking(Control(Form, wcNextButton))) {
     EXPECT_EQ(driver::MessageBoxText(Question), "指定されたフォルダは存在しません。作成して宜しいですか？");
     Answer(Question, driver::IdOk);
   }
@@ -85,7 +86,7 @@ void StartInstalling(TWindow Form) {
 
 std::string WaitForFinish(TWindow Form, int TimeoutMs) {
   WaitUntil("the end of the run", TimeoutMs, [&] {
-    return driver::IsVisible(Control(Form, wcMessagePanel)) && driver::IsEnabled(Control(Form, wcNext));
+    return driver::IsVisible(Control(Form, wcMessagePanel)) && driver::IsEnabled(Control(Form, wcNextButton));
   });
   return TextOf(Control(Form, wcMessageMemo));
 }
@@ -108,7 +109,8 @@ bool FolderExists(const std::string& Path) { return fs::is_directory(fs::u8path(
 
 std::string SpecialFolder(int Csidl) {
   std::string Path;
-  if (!os::GetSpecialFolderPath(0, Csidl, Path)) throw TWaitFailed("the system names no folder " + std::to_string(Csidl));
+  if (!os::GetSpecialFolderPath(0, Csidl, Path))
+    throw TWaitFailed("the system names no folder " + std::to_string(Csidl));
   return Path + "\\";
 }
 

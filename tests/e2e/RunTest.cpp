@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "FixtureWindow.h"
+#include "Installu.h"
 #include "RunSteps.h"
 #include "pack/Oxpack.h"
 #include "platform/FileTime.h"
@@ -24,7 +25,6 @@ using namespace e2e;
 namespace fs = std::filesystem;
 
 const char* const Caption = "走行試験 インストーラー";
-const char* const UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr int CsidlPrograms = 2;
 constexpr int CsidlDesktop = 16;
 constexpr int RunTimeoutMs = 120000;
@@ -57,7 +57,7 @@ TWindow StartWizard(const std::string& Folder) {
 
 void Finish(TWindow Form) {
   const unsigned long Installer = driver::ProcessIdOf(Form);
-  Click(Control(Form, wcNext));
+  Click(Control(Form, wcNextButton));
   WaitUntil("the installer to end", StepTimeoutMs, [&] {
     for (const driver::TProcessInfo& P : driver::RunningProcesses())
       if (P.Id == Installer) return false;
@@ -120,13 +120,16 @@ TEST_F(Run, SelfExtractingInstallThenASecondStartOpensTheUninstaller) {
   }
 
   // The uninstall entry, the application key and the custom values.
-  const std::string Entry = std::string(UninstallKey) + "RUN_SFX";
+  const std::string Entry = UninstallKey("RUN_SFX");
   const struct {
     const char* Name;
     std::string Value;
-  } Values[] = {{"DisplayName", "走行試験"},          {"UninstallString", Install + "Uninst.exe"},
-                {"DisplayIcon", Install + "App.exe,0"}, {"InstallLocation", Install},
-                {"Publisher", "試験工房"},            {"DisplayVersion", "2.5"}};
+  } Values[] = {{"DisplayName", "走行試験"},
+                {"UninstallString", Install + "Uninst.exe"},
+                {"DisplayIcon", Install + "App.exe,0"},
+                {"InstallLocation", Install},
+                {"Publisher", "試験工房"},
+                {"DisplayVersion", "2.5"}};
   for (const auto& V : Values) EXPECT_EQ(LocalMachineString(Entry, V.Name), V.Value) << V.Name;
   const struct {
     const char* Name;
@@ -170,7 +173,7 @@ TEST_F(Run, ThreeDisksAreInsertedWhenAsked) {
   EXPECT_EQ(WaitForFinish(Form, RunTimeoutMs), SuccessText);
   for (const char* Part : {"Part1.dat", "Part2.dat", "Part3.dat"})
     EXPECT_TRUE(ReadFile(Install + Part) == ReadFile(Fixture("disks") + "src\\" + Part)) << Part << " differs";
-  EXPECT_EQ(LocalMachineString(std::string(UninstallKey) + "RUN_DISKS", "UninstallString"), Install + "Uninst.exe");
+  EXPECT_EQ(LocalMachineString(UninstallKey("RUN_DISKS"), "UninstallString"), Install + "Uninst.exe");
   Finish(Form);
 }
 
@@ -187,7 +190,7 @@ TEST_F(Run, CancelAtADiskPromptKeepsWhatWasWritten) {
   Answer(Prompt, driver::IdCancel);
   EXPECT_EQ(WaitForFinish(Form, RunTimeoutMs), StoppedText);
   EXPECT_TRUE(ReadFile(Install + "Part1.dat") == ReadFile(Fixture("disks") + "src\\Part1.dat")) << "Part1.dat differs";
-  EXPECT_EQ(LocalMachineString(std::string(UninstallKey) + "RUN_DISKS", "UninstallString"), "<none>");
+  EXPECT_EQ(LocalMachineString(UninstallKey("RUN_DISKS"), "UninstallString"), "<none>");
   Finish(Form);
 }
 
@@ -202,7 +205,7 @@ TEST_F(Run, CancelDuringALongExtractionLeavesNoneOfTheScriptsFilesOrFolders) {
   const TWindow Label = Control(Form, wcInstallFileLabel);
   const std::string Writing = Install + "Big\\Inner\\Big";
   WaitUntil("the first big file", RunTimeoutMs, [&] { return TextOf(Label).rfind(Writing, 0) == 0; });
-  TWindow Question = ClickForMessageBox(Control(Form, wcCancel));
+  TWindow Question = ClickForMessageBox(Control(Form, wcCancelButton));
   EXPECT_EQ(driver::MessageBoxText(Question), "インストールを中断してよろしいですか？");
   Screenshot("long-cancel", Form);
   Answer(Question, driver::IdOk);
@@ -215,7 +218,7 @@ TEST_F(Run, CancelDuringALongExtractionLeavesNoneOfTheScriptsFilesOrFolders) {
   }
   EXPECT_FALSE(FolderExists(Install + "Big")) << "the script's folders go once empty";
   EXPECT_FALSE(FolderExists(Install)) << "the install folder is the script's first folder record";
-  EXPECT_EQ(LocalMachineString(std::string(UninstallKey) + "RUN_LONG", "UninstallString"), "<none>");
+  EXPECT_EQ(LocalMachineString(UninstallKey("RUN_LONG"), "UninstallString"), "<none>");
   Finish(Form);
 }
 

@@ -56,7 +56,8 @@ bool IsTemporaryCopy(const std::string& ImagePath) {
 void EndInstallers() {
   for (const driver::TProcessInfo& Process : driver::RunningProcesses()) {
     const std::string& Image = Process.ImagePath;
-    if (!Image.empty() && (Image.rfind(Places().Work, 0) == 0 || IsTemporaryCopy(Image))) driver::EndProcess(Process.Id);
+    if (!Image.empty() && (Image.rfind(Places().Work, 0) == 0 || IsTemporaryCopy(Image)))
+      driver::EndProcess(Process.Id);
   }
 }
 
@@ -64,9 +65,9 @@ void ExpectPage(TWindow Wizard, const TPageLook& Page) {
   SCOPED_TRACE(std::string("on the ") + Page.Name + " page");
   for (int Panel : {wcMessagePanel, wcReadmePanel, wcLicensePanel, wcPathPanel, wcInstallPanel})
     EXPECT_EQ(driver::IsVisible(Control(Wizard, Panel)), Panel == Page.Panel) << "panel " << Panel;
-  const TWindow Back = Control(Wizard, wcBack);
-  const TWindow Next = Control(Wizard, wcNext);
-  const TWindow Cancel = Control(Wizard, wcCancel);
+  const TWindow Back = Control(Wizard, wcBackButton);
+  const TWindow Next = Control(Wizard, wcNextButton);
+  const TWindow Cancel = Control(Wizard, wcCancelButton);
   EXPECT_EQ(driver::IsEnabled(Back), Page.Back);
   EXPECT_EQ(driver::IsEnabled(Next), Page.Next);
   EXPECT_EQ(driver::IsEnabled(Cancel), Page.Cancel);

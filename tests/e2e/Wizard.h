@@ -1,61 +1,20 @@
 #pragma once
 // The real installer as the scenarios meet it: a folder with Setup.exe and
-// a fixture main pack, the wizard window with its controls by ID, and what
-// each page must look like.
+// a fixture main pack, the wizard window with its controls by the IDs the
+// form gives them (WizardIds.h), and what each page must look like.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "E2eDriver.h"
+#include "WizardIds.h"
 
 namespace e2e {
 
 // The product of the fixture packs (tests/e2e/fixture/Setup.dat.in).
 constexpr const char* ProductName = "試験アプリ";
 constexpr const char* WizardCaption = "試験アプリ インストーラー";
-
-// The wizard's controls: their IDs follow the order in which the form
-// makes them (installer/Installf.h), from 1001.
-enum TWizardControl {
-  wcPicturePanel = 1001,
-  wcPictureImage,
-  wcButtonPanel,
-  wcBack,
-  wcNext,
-  wcCancel,
-  wcMessagePanel,
-  wcMessageMemo,
-  wcConfirmCheckBox,
-  wcReadmePanel,
-  wcReadmeLabel1,
-  wcReadmeLabel2,
-  wcReadmeEdit,
-  wcLicensePanel,
-  wcLicenseLabel1,
-  wcLicenseLabel2,
-  wcLicenseEdit,
-  wcLicenseAgree,
-  wcLicenseDisagree,
-  wcPathPanel,
-  wcPathLabel1,
-  wcPathLabel2,
-  wcPathLabel3,
-  wcPathLabel4,
-  wcPathLabel5,
-  wcPathGroupBox,
-  wcPathLabel6,
-  wcPathEdit,
-  wcDefaultButton,
-  wcPathButton,
-  wcInstallPanel,
-  wcInstallLabel1,
-  wcInstallLabel2,
-  wcInstallLabel3,
-  wcInstallFileLabel,
-  wcAllProgressBar,
-  wcFileProgressBar,
-};
 
 // Makes Work\Name\ with Setup.exe and the fixture pack Pack ("multi" or
 // "single") as its "Setup.pak"; returns the folder, with a backslash.

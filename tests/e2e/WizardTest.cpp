@@ -37,14 +37,14 @@ TEST_F(Wizard, WalksEveryPageBackToTheWelcomeAndOnToTheProgressPage) {
   EXPECT_EQ(driver::ClientWidth(Form), 480);
   EXPECT_EQ(driver::ClientHeight(Form), 360);
   ExpectPage(Form, WelcomePage);
-  EXPECT_EQ(Text(wcMessageMemo), std::string(ProductName) +
-                                     "\n\n\nこのインストーラーは、ご使用のコンピュータへ\n「" + ProductName +
+  EXPECT_EQ(Text(wcMessageMemo), std::string(ProductName) + "\n\n\nこのインストーラーは、ご使用のコンピュータへ\n「" +
+                                     ProductName +
                                      "」をインストールします。\n「次へ」をクリックして、続行して下さい。");
   EXPECT_FALSE(Visible(wcConfirmCheckBox));
   Screenshot("welcome", Form);
 
   // Read-me, with the pack's text.
-  Click(Get(wcNext));
+  Click(Get(wcNextButton));
   ExpectPage(Form, ReadmePage);
   EXPECT_EQ(Text(wcReadmeLabel1), "注意事項");
   EXPECT_EQ(Text(wcReadmeLabel2), "以下の文章を読んでから、「次へ」をクリックして先に進んで下さい。");
@@ -54,7 +54,7 @@ TEST_F(Wizard, WalksEveryPageBackToTheWelcomeAndOnToTheProgressPage) {
   Screenshot("readme", Form);
 
   // Licence: Next only while "agree" is chosen.
-  Click(Get(wcNext));
+  Click(Get(wcNextButton));
   ExpectPage(Form, LicensePage);
   EXPECT_EQ(Text(wcLicenseLabel1), "使用許諾契約書");
   EXPECT_EQ(Text(wcLicenseLabel2), "本ソフトウェアは以下の条件に同意した場合のみ使用する事ができます。");
@@ -63,16 +63,16 @@ TEST_F(Wizard, WalksEveryPageBackToTheWelcomeAndOnToTheProgressPage) {
   EXPECT_EQ(Text(wcLicenseDisagree), "使用許諾契約書に同意しません(&D)");
   EXPECT_TRUE(driver::IsChecked(Get(wcLicenseDisagree)));
   Screenshot("license", Form);
-  EXPECT_THROW(Click(Get(wcNext)), TWaitFailed);  // a user cannot press it
+  EXPECT_THROW(Click(Get(wcNextButton)), TWaitFailed);  // a user cannot press it
   Click(Get(wcLicenseAgree));
-  EXPECT_TRUE(driver::IsEnabled(Get(wcNext)));
+  EXPECT_TRUE(driver::IsEnabled(Get(wcNextButton)));
   Click(Get(wcLicenseDisagree));
-  EXPECT_FALSE(driver::IsEnabled(Get(wcNext)));
+  EXPECT_FALSE(driver::IsEnabled(Get(wcNextButton)));
   Click(Get(wcLicenseAgree));
   EXPECT_TRUE(driver::IsChecked(Get(wcLicenseAgree)));
 
   // Destination: the default folder and the space the script needs.
-  Click(Get(wcNext));
+  Click(Get(wcNextButton));
   ExpectPage(Form, PathPage);
   EXPECT_EQ(Text(wcPathLabel1), "インストール先の選択");
   EXPECT_EQ(Text(wcPathLabel2), "ファイルをインストールするフォルダを選択してください。");
@@ -88,24 +88,24 @@ TEST_F(Wizard, WalksEveryPageBackToTheWelcomeAndOnToTheProgressPage) {
   Type(Get(wcPathEdit), TypedFolder);
 
   // Back to the welcome page: the agreement and the typed folder stay.
-  Click(Get(wcBack));
+  Click(Get(wcBackButton));
   ExpectPage(Form, {"licence, agreed", wcLicensePanel, true, true, "次へ(&N) >", true});
   EXPECT_TRUE(driver::IsChecked(Get(wcLicenseAgree)));
-  Click(Get(wcBack));
+  Click(Get(wcBackButton));
   ExpectPage(Form, ReadmePage);
-  Click(Get(wcBack));
+  Click(Get(wcBackButton));
   ExpectPage(Form, WelcomePage);
 
-  Click(Get(wcNext));
+  Click(Get(wcNextButton));
   ExpectPage(Form, ReadmePage);
-  Click(Get(wcNext));
+  Click(Get(wcNextButton));
   EXPECT_TRUE(driver::IsChecked(Get(wcLicenseAgree)));
-  Click(Get(wcNext));
+  Click(Get(wcNextButton));
   ExpectPage(Form, PathPage);
   EXPECT_EQ(Text(wcPathEdit), std::string(TypedFolder) + "\\");
 
   // Install: the new folder is confirmed, then the progress page shows.
-  TWindow Question = ClickForMessageBox(Get(wcNext));
+  TWindow Question = ClickForMessageBox(Get(wcNextButton));
   EXPECT_EQ(driver::MessageBoxText(Question), "指定されたフォルダは存在しません。作成して宜しいですか？");
   EXPECT_EQ(TextOf(Question), "フォルダ作成");
   Answer(Question, driver::IdOk);
@@ -124,14 +124,15 @@ TEST_F(Wizard, WalksEveryPageBackToTheWelcomeAndOnToTheProgressPage) {
   ExpectPage(Form, ProgressPage);
   Screenshot("progress", Form);
   Answer(Disk, driver::IdCancel);
-  WaitUntil("the stopped page", StepTimeoutMs, [&] { return driver::IsEnabled(Get(wcNext)); });
+  WaitUntil("the stopped page", StepTimeoutMs, [&] { return driver::IsEnabled(Get(wcNextButton)); });
   ExpectPage(Form, FinishPage);
-  EXPECT_EQ(Text(wcMessageMemo), "インストールを中断しました。\n\n\n「完了」をクリックして、インストーラーを終了して下さい。");
+  EXPECT_EQ(Text(wcMessageMemo),
+            "インストールを中断しました。\n\n\n「完了」をクリックして、インストーラーを終了して下さい。");
   Screenshot("stopped", Form);
 
   // Finish closes the installer.
   const unsigned long Installer = driver::ProcessIdOf(Form);
-  Click(Get(wcNext));
+  Click(Get(wcNextButton));
   WaitUntil("the installer to end", StepTimeoutMs, [&] {
     const std::vector<driver::TProcessInfo> Running = driver::RunningProcesses();
     return std::none_of(Running.begin(), Running.end(),

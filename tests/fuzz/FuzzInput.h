@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);
 void FuzzCheck(bool Ok, const char* What);
 
 class TFuzzInput {
- public:
+public:
   TFuzzInput(const uint8_t* Data, size_t Size) : FData(Data), FSize(Size) {}
 
   // Little-endian numbers from the front; missing bytes count as zero.
@@ -30,7 +30,7 @@ class TFuzzInput {
   // A codec's read callback: exactly Count bytes from the front, or false.
   bool Read(unsigned char* Buffer, int Count);
 
- private:
+private:
   const uint8_t* FData;
   size_t FSize;
   size_t FPos = 0;
@@ -43,16 +43,16 @@ constexpr int64_t FuzzOutputCap = 1 << 17;
 // A codec's write callback that counts what it is given and refuses it
 // past FuzzOutputCap.
 class TFuzzSink {
- public:
+public:
   bool Write(unsigned char* Buffer, int Count);
   int64_t Written() const { return FWritten; }
 
- private:
+private:
   int64_t FWritten = 0;
 };
 
 // A memory stream that refuses writes past FuzzOutputCap.
 class TFuzzOutStream : public TMemoryStream {
- public:
+public:
   int64_t Write(const void* Buffer, int64_t Count) override;
 };

@@ -18,7 +18,7 @@ namespace {
 
 // One file per process, so parallel fuzzing jobs do not share it.
 class TScratchFile {
- public:
+public:
   TScratchFile()
       : FPath((std::filesystem::temp_directory_path() / ("ox-fuzz-sfx-" + std::to_string(std::random_device()())))
                   .string()) {}
@@ -32,7 +32,7 @@ class TScratchFile {
     return FPath;
   }
 
- private:
+private:
   std::string FPath;
 };
 

@@ -4,20 +4,12 @@
 
 #include <cstring>
 
+#include "Bytes.h"
 #include "JpegFixture.h"
 #include "platform/Graphics.h"
 #include "platform/Streams.h"
 
 namespace {
-
-void Put16(std::string& S, unsigned V) {
-  S += static_cast<char>(V & 0xFF);
-  S += static_cast<char>((V >> 8) & 0xFF);
-}
-void Put32(std::string& S, std::uint32_t V) {
-  Put16(S, V & 0xFFFF);
-  Put16(S, V >> 16);
-}
 
 // A bitmap file with a 40-byte header, then the masks (if any), the palette
 // and the rows exactly as given (already padded to four bytes).
@@ -25,23 +17,23 @@ std::string MakeBmp(int Width, int Height, unsigned Bits, std::uint32_t Compress
                     const std::vector<std::uint32_t>& MasksOrPalette, const std::string& Rows) {
   std::string Extra;
   for (std::uint32_t V : MasksOrPalette) {
-    Put32(Extra, V);
+    Append32(Extra, V);
   }
   std::string S = "BM";
-  Put32(S, static_cast<std::uint32_t>(54 + Extra.size() + Rows.size()));
-  Put32(S, 0);
-  Put32(S, static_cast<std::uint32_t>(54 + Extra.size()));
-  Put32(S, 40);
-  Put32(S, static_cast<std::uint32_t>(Width));
-  Put32(S, static_cast<std::uint32_t>(Height));
-  Put16(S, 1);
-  Put16(S, Bits);
-  Put32(S, Compression);
-  Put32(S, static_cast<std::uint32_t>(Rows.size()));
-  Put32(S, 2835);
-  Put32(S, 2835);
-  Put32(S, Bits <= 8 ? static_cast<std::uint32_t>(MasksOrPalette.size()) : 0);
-  Put32(S, 0);
+  Append32(S, static_cast<std::uint32_t>(54 + Extra.size() + Rows.size()));
+  Append32(S, 0);
+  Append32(S, static_cast<std::uint32_t>(54 + Extra.size()));
+  Append32(S, 40);
+  Append32(S, static_cast<std::uint32_t>(Width));
+  Append32(S, static_cast<std::uint32_t>(Height));
+  Append16(S, 1);
+  Append16(S, Bits);
+  Append32(S, Compression);
+  Append32(S, static_cast<std::uint32_t>(Rows.size()));
+  Append32(S, 2835);
+  Append32(S, 2835);
+  Append32(S, Bits <= 8 ? static_cast<std::uint32_t>(MasksOrPalette.size()) : 0);
+  Append32(S, 0);
   return S + Extra + Rows;
 }
 

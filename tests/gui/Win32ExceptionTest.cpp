@@ -12,14 +12,14 @@
 
 #include "platform/Application.h"
 #include "platform/Forms.h"
-#include "platform/win32/WindowDriver.h"
+#include "tests/support/win32/WindowDriver.h"
 
 namespace {
 
 // One button on the form itself and one inside a group box, whose clicks
 // reach the program through different window procedures.
 class TRaisingForm : public TForm {
-public:
+ public:
   explicit TRaisingForm(TComponent* Owner) : TForm(Owner) {
     SetClientSize(320, 140);
     SetCaption("例外 テスト");
@@ -40,7 +40,7 @@ public:
 template <class TFind>
 driver::TWindow WaitFor(const TFind& Find) {
   driver::TWindow Found = nullptr;
-  for (int i = 0; i < 500 && Found == nullptr; ++i) {
+  for (int I = 0; I < 500 && Found == nullptr; ++I) {
     Found = Find();
     if (Found == nullptr) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -12,7 +12,7 @@
 #include "JpegFixture.h"
 #include "platform/Application.h"
 #include "platform/Forms.h"
-#include "platform/win32/WindowDriver.h"
+#include "tests/support/win32/WindowDriver.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ bool EqualNoCase(const std::string& A, const std::string& B) {
 
 // A form with one control of each kind, laid out like a wizard page.
 class TDemoForm : public TForm {
-public:
+ public:
   explicit TDemoForm(TComponent* Owner) : TForm(Owner) {
     SetClientSize(480, 360);
     SetBorderStyle(bsSingle);
@@ -92,7 +92,7 @@ public:
 };
 
 class TWin32FormTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     Application->CreateForm(Form);
     Form->Show();
@@ -227,7 +227,7 @@ TEST_F(TWin32FormTest, CloseBoxAsksTheCloseQuery) {
 }
 
 class TSessionForm : public TDemoForm {
-public:
+ public:
   using TDemoForm::TDemoForm;
   void WMEndSession(TMessage& Message) override {
     Ended = Message.WParam != 0;
@@ -291,7 +291,7 @@ TEST(Win32Driver, AnswersAMessageBoxThatAClickOpened) {
   std::string BoxText;
   std::thread Driver([&] {
     driver::TWindow Window = nullptr;
-    for (int i = 0; i < 500 && Window == nullptr; ++i) {
+    for (int I = 0; I < 500 && Window == nullptr; ++I) {
       Window = driver::FindTopWindow("OxForm", "ドライバー テスト");
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -300,7 +300,7 @@ TEST(Win32Driver, AnswersAMessageBoxThatAClickOpened) {
     }
     ClickReturnedAtOnce = driver::ClickAndWait(driver::FindControlWindow(Window, Form->Next->ControlId()), 300);
     driver::TWindow Box = nullptr;
-    for (int i = 0; i < 500 && Box == nullptr; ++i) {
+    for (int I = 0; I < 500 && Box == nullptr; ++I) {
       Box = driver::FindMessageBox(Window);
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -19,7 +19,7 @@ namespace {
 
 constexpr uint64_t MB = 1048576;
 
-const char* const UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SAMPLE_APP";
+const std::string SampleEntry = UninstallKey("SAMPLE_APP");
 const char* const AppKey = "SOFTWARE\\Sample\\App";
 const std::string Overwrite = "レジストリに既に登録があります。上書きしても宜しいですか？";
 const std::string GroupError = "NetLocalGroupGetMembersのエラーです。";
@@ -42,14 +42,16 @@ TEST_F(WizardTest, SpaceEstimateRoundsToGranulesAndSplitsInstallFolderFromDrives
       {"exact granule", {"F:a=<INSTALLDIR>a:32768", "F:b=<INSTALLDIR>b:1015808"}, 3, {}},
       {"one byte over", {"F:a=<INSTALLDIR>a:32769", "F:b=<INSTALLDIR>b:1015808"}, 4, {}},
       {"other drives, no margin",
-       {"F:a=D:\\Data\\a:1048576", "F:b=d:\\b:01", "F:c=E:\\c:2048"}, 2, {{'D', 2}, {'E', 1}}},
+       {"F:a=D:\\Data\\a:1048576", "F:b=d:\\b:01", "F:c=E:\\c:2048"},
+       2,
+       {{'D', 2}, {'E', 1}}},
       {"macro of a system folder counts on its drive", {"F:a=<SYSTEM>a.dll:5000000"}, 2, {{'C', 5}}},
-      {"lower-case macro is not the install folder",
-       {"F:a=<installdir>a:10"}, 2, {{'C', 1}}},
+      {"lower-case macro is not the install folder", {"F:a=<installdir>a:10"}, 2, {{'C', 1}}},
       {"network paths, paths without drive and other lines are not counted",
-       {"F:a=\\\\srv\\share\\a:99999", "F:b=relative\\b:99999", "X:c=<INSTALLDIR>c:99999", "F:bad"}, 2, {}},
-      {"beyond 4 GiB in total",
-       {"F:a=<INSTALLDIR>a:$FFFF8000", "F:b=<INSTALLDIR>b:$FFFF8000"}, 8194, {}},
+       {"F:a=\\\\srv\\share\\a:99999", "F:b=relative\\b:99999", "X:c=<INSTALLDIR>c:99999", "F:bad"},
+       2,
+       {}},
+      {"beyond 4 GiB in total", {"F:a=<INSTALLDIR>a:$FFFF8000", "F:b=<INSTALLDIR>b:$FFFF8000"}, 8194, {}},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -70,8 +72,16 @@ TEST_F(WizardTest, SpaceEstimateRoundsToGranulesAndSplitsInstallFolderFromDrives
 TEST_F(WizardTest, DriveIndexOfLettersNetworkPathsAndTheRest) {
   StartWith({});
   const std::vector<std::pair<std::string, int>> Cases = {
-      {"C:\\a", 2},  {"c:", 2},           {"Z:x", 25}, {"a:", 0},  {"\\\\srv\\s", diNetwork},
-      {"\\\\", diNetwork}, {"1:\\a", diNoDrive}, {"\\a", diNoDrive}, {"C", diNoDrive}, {"", diNoDrive},
+      {"C:\\a", 2},
+      {"c:", 2},
+      {"Z:x", 25},
+      {"a:", 0},
+      {"\\\\srv\\s", diNetwork},
+      {"\\\\", diNetwork},
+      {"1:\\a", diNoDrive},
+      {"\\a", diNoDrive},
+      {"C", diNoDrive},
+      {"", diNoDrive},
   };
   for (const auto& [Path, Index] : Cases) EXPECT_EQ(Form().DriveIndex(Path), Index) << Path;
 }
@@ -96,8 +106,10 @@ TEST_F(WizardTest, DestinationChecksInTheirOrder) {
       {"E:\\App", [] { sim::SetDriveType('E', os::dtRemovable); }, "ハードディスク以外にはインストールできません。"},
       {"F:\\App", [] { sim::SetDriveType('F', os::dtRemote); }, "ハードディスク以外にはインストールできません。"},
       {"C:\\Full", [] { sim::SetDriveFreeSpace('C', 2 * MB); }, "Cドライブの容量が足りません。必要空き容量は3MBです。"},
-      {"G:\\NoAnswer", [] { sim::SetDriveType('G', os::dtFixed); }, "Gドライブの容量が足りません。必要空き容量は3MBです。"},
-      {"C:\\App\\Old", [] {
+      {"G:\\NoAnswer", [] { sim::SetDriveType('G', os::dtFixed); },
+       "Gドライブの容量が足りません。必要空き容量は3MBです。"},
+      {"C:\\App\\Old",
+       [] {
          CreateSimFolder("C:\\App\\Old");
          WriteSimFile("C:\\App\\Old\\Uninst.exe", "MZ");
        },
@@ -184,8 +196,8 @@ TEST_F(WizardTest, EarlierRegistryEntriesAreOverwrittenOnlyWhenTheUserAgrees) {
       {"nothing registered", nullptr, false, idOk, false, psReadme},
       {"application key, overwrite", AppKey, false, idOk, true, psReadme},
       {"application key, refuse", AppKey, false, idCancel, true, psMessage},
-      {"uninstall entry, refuse", UninstallKey, false, idCancel, true, psMessage},
-      {"uninstall entry without an application key", UninstallKey, true, idOk, true, psReadme},
+      {"uninstall entry, refuse", SampleEntry.c_str(), false, idCancel, true, psMessage},
+      {"uninstall entry without an application key", SampleEntry.c_str(), true, idOk, true, psReadme},
       {"application key not looked at when the script names none", AppKey, true, idCancel, false, psReadme},
   };
   for (const TCase& C : Cases) {
@@ -207,12 +219,13 @@ TEST_F(WizardTest, EarlierRegistryEntriesAreOverwrittenOnlyWhenTheUserAgrees) {
     EXPECT_EQ(Form().Page(), C.Page);
     if (C.Page == psMessage) {
       EXPECT_EQ(Form().MessageMemo->Text(),
-                "インストールできません。\n\n\nアプリケーションが既にインストールされているか、\nレジストリが壊れている可能性があります。");
+                "インストールできません。\n\n\nアプリケーションが既にインストールされているか、\n"
+                "レジストリが壊れている可能性があります。");
     }
     EXPECT_EQ(sim::OpenRegistryKeys(), 0);
   }
   // Asking never creates the keys.
-  EXPECT_FALSE(sim::RegistryString(os::rrLocalMachine, UninstallKey, "DisplayName").has_value());
+  EXPECT_FALSE(sim::RegistryString(os::rrLocalMachine, SampleEntry, "DisplayName").has_value());
 }
 
 TEST_F(WizardTest, AdministratorIsADirectMemberOfTheLocalGroup) {
@@ -225,16 +238,35 @@ TEST_F(WizardTest, AdministratorIsADirectMemberOfTheLocalGroup) {
   };
   const std::vector<TCase> Cases = {
       {"member", [] {}, true, false},
-      {"member in another case and domain", [] { sim::SetGroupMembers("administrators", {{0, {"OTHER\\hanako"}}}); },
+      {"member in another case and domain",
+       [] {
+         sim::SetGroupMembers("administrators", {{0, {"OTHER\\hanako"}}});
+       },
        true, false},
-      {"member without a domain", [] { sim::SetGroupMembers("administrators", {{0, {"Hanako"}}}); }, true, false},
-      {"not a member", [] { sim::SetGroupMembers("administrators", {{0, {"PC\\Administrator", "PC\\"}}}); },
+      {"member without a domain",
+       [] {
+         sim::SetGroupMembers("administrators", {{0, {"Hanako"}}});
+       },
+       true, false},
+      {"not a member",
+       [] {
+         sim::SetGroupMembers("administrators", {{0, {"PC\\Administrator", "PC\\"}}});
+       },
        false, false},
       {"member on the second page",
-       [] { sim::SetGroupMembers("administrators", TAnswers{{234, {"PC\\Taro"}}, {0, {"PC\\Hanako"}}}); }, true,
-       false},
-      {"query fails", [] { sim::SetGroupMembers("administrators", {{5, {}}}); }, false, true},
-      {"query fails after a page", [] { sim::SetGroupMembers("administrators", TAnswers{{234, {"PC\\Taro"}}, {5, {}}}); },
+       [] {
+         sim::SetGroupMembers("administrators", TAnswers{{234, {"PC\\Taro"}}, {0, {"PC\\Hanako"}}});
+       },
+       true, false},
+      {"query fails",
+       [] {
+         sim::SetGroupMembers("administrators", {{5, {}}});
+       },
+       false, true},
+      {"query fails after a page",
+       [] {
+         sim::SetGroupMembers("administrators", TAnswers{{234, {"PC\\Taro"}}, {5, {}}});
+       },
        false, true},
       {"no network library", [this] { SetUpSystem(false, false); }, false, false},
       {"a function missing", [this] { SetUpSystem(true, false); }, false, false},

@@ -115,12 +115,12 @@ TEST_F(LoadScriptTest, ATotalSizeThatIsNoNumberMakesTheScriptUnreadable) {
 
 TEST_F(LoadScriptTest, OtherNumbersThatAreNoNumbersTakeTheirDefaults) {
   std::vector<std::string> Lines = SampleHeader();
-  Lines[2] = "yes";   // SelfExtract
-  Lines[6] = "v3";    // MajorVersion
-  Lines[7] = "";      // MinorVersion
-  Lines[25] = "HKCU"; // RegRoot
-  Lines[28] = "x";    // RegValues[0].Mode
-  Lines[40] = "on";   // RunConfirm
+  Lines[2] = "yes";    // SelfExtract
+  Lines[6] = "v3";     // MajorVersion
+  Lines[7] = "";       // MinorVersion
+  Lines[25] = "HKCU";  // RegRoot
+  Lines[28] = "x";     // RegValues[0].Mode
+  Lines[40] = "on";    // RunConfirm
   ASSERT_TRUE(Load(Lines));
   EXPECT_FALSE(Data->SelfExtract);
   EXPECT_EQ(Data->MajorVersion, 1);
@@ -242,7 +242,7 @@ TEST_F(MainPackTest, BothPacksReadOnlyWithoutCrcChecks) {
 
 class UninstallerTest : public InstallerTest {
 protected:
-  const std::string Key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SAMPLE_APP";
+  const std::string Key = UninstallKey("SAMPLE_APP");
   bool Run() {
     sim::SetDataResource("PACKDATA", Bytes(MakeMainPack(SampleHeader())));
     TInstData Data;
@@ -254,6 +254,8 @@ protected:
 };
 
 TEST_F(UninstallerTest, AnInstalledProductsUninstallerIsOpened) {
+  // Where Windows lists the installed programs.
+  EXPECT_EQ(Key, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SAMPLE_APP");
   CreateSimFolder("C:\\Program Files\\Sample");
   WriteSimFile("C:\\Program Files\\Sample\\Uninst.exe", "MZ");
   sim::SetRegistryString(HKEY_LOCAL_MACHINE, Key, "UninstallString", "C:\\Program Files\\Sample\\Uninst.exe");

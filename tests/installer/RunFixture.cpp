@@ -12,8 +12,6 @@
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimSystem.h"
 
-const std::string FinishHint = "\n\n\n「完了」をクリックして、インストーラーを終了して下さい。";
-
 std::vector<TProductFile> SampleFiles() {
   return {
       {"Demo.exe", "<INSTALLDIR>Demo.exe", "MZ demo program"},
@@ -30,6 +28,7 @@ void RunTest::SetUp() {
   sim::ResetInstall();
   sim::SetDriveFreeSpace('C', uint64_t(10) << 30);
   CreateSimFolder("C:\\Setup");
+  // clang-format off
   Header = {
       "DEMO", "0", "1", "Demo", "Zovetria\\Demo", "Zovetria", "1", "0", "C:\\Demo",
       "<INSTALLDIR>Links\\Demo", "<INSTALLDIR>Demo.exe",
@@ -38,6 +37,7 @@ void RunTest::SetUp() {
       "", "0", "", "", "0", "", "", "0", "", "", "0", "",      // custom values
       "", "0", "",                                             // RunPath, RunConfirm, RunCaption
   };
+  // clang-format on
 }
 
 void RunTest::TearDown() {

@@ -65,4 +65,5 @@ protected:
 // The sample product: two files in the install folder, one in "Sub\", one in "Sub\Deep\".
 std::vector<TProductFile> SampleFiles();
 
-extern const std::string FinishHint;
+// How every finish page ends after the reason of the failure or success.
+inline const std::string FinishLines = "\n\n\n「完了」をクリックして、インストーラーを終了して下さい。";

@@ -8,10 +8,10 @@
 #include "RunFixture.h"
 #include "pack/Oxpack.h"
 #include "platform/Application.h"
+#include "platform/FileTime.h"
 #include "platform/Registry.h"
 #include "platform/os/Install.h"
 #include "platform/os/System.h"
-#include "platform/FileTime.h"
 #include "platform/sim/Sim.h"
 #include "platform/sim/SimGui.h"
 #include "platform/sim/SimInstall.h"
@@ -20,9 +20,9 @@
 
 namespace {
 
-const std::string SuccessText = "インストールが完了しました。" + FinishHint;
-const std::string StoppedText = "インストールを中断しました。" + FinishHint;
-const char* const UninstallKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\DEMO";
+const std::string SuccessText = "インストールが完了しました。" + FinishLines;
+const std::string StoppedText = "インストールを中断しました。" + FinishLines;
+const std::string DemoEntry = UninstallKey("DEMO");
 
 std::string Installed(const TProductFile& File) { return "C:\\Demo\\" + File.Dest.substr(12); }
 
@@ -34,9 +34,9 @@ TEST_F(RunTest, SelfExtractingInstallWritesEveryFileTheUninstallerAndTheEntries)
   const auto Files = SampleFiles();
   UseFiles(Files);
   Records.push_back("");
-  Records.push_back("D:");                                     // too short: no folder
-  Records.push_back("not a record");                           // does not parse: skipped
-  Records.push_back("X:Extra.txt=<INSTALLDIR>Extra.txt:05");   // file-record form: a file
+  Records.push_back("D:");                                    // too short: no folder
+  Records.push_back("not a record");                          // does not parse: skipped
+  Records.push_back("X:Extra.txt=<INSTALLDIR>Extra.txt:05");  // file-record form: a file
   PutSelfExtractPack({Files[0], Files[1], Files[2], Files[3], {"Extra.txt", "", "extra"}});
   Run();
 
@@ -91,13 +91,13 @@ TEST_F(RunTest, RegistersTheProductForRemoval) {
       {"Publisher", "Zovetria"},
       {"DisplayVersion", "1.0"},
   };
-  for (const auto& S : Strings) EXPECT_EQ(LocalMachine(UninstallKey, S.Name), S.Value) << S.Name;
+  for (const auto& S : Strings) EXPECT_EQ(LocalMachine(DemoEntry, S.Name), S.Value) << S.Name;
   const struct {
     const char* Name;
     int32_t Value;
   } Integers[] = {{"VersionMajor", 1}, {"VersionMinor", 0}, {"NoModify", 1}, {"NoRepair", 1}};
   for (const auto& I : Integers)
-    EXPECT_EQ(sim::RegistryInteger(os::rrLocalMachine, UninstallKey, I.Name), I.Value) << I.Name;
+    EXPECT_EQ(sim::RegistryInteger(os::rrLocalMachine, DemoEntry, I.Name), I.Value) << I.Name;
   EXPECT_EQ(LocalMachine("SOFTWARE\\Zovetria\\Demo", "InstallDir"), "C:\\Demo\\");
   EXPECT_EQ(sim::OpenRegistryKeys(), 0);
 }
@@ -120,7 +120,7 @@ TEST_F(RunTest, DisplayIconOnlyForAProgramInSlotZeroAndInstallDirOnlyWithAKey) {
     PutSelfExtractPack({});
     Run();
     ASSERT_EQ(Page(), SuccessText) << C.Target;
-    EXPECT_EQ(LocalMachine(UninstallKey, "DisplayIcon"), C.Icon) << C.Target;
+    EXPECT_EQ(LocalMachine(DemoEntry, "DisplayIcon"), C.Icon) << C.Target;
     EXPECT_EQ(LocalMachine("SOFTWARE\\Zovetria\\Demo", "InstallDir").has_value(), *C.RegistryKey != 0);
     TearDown();
   }
@@ -213,8 +213,8 @@ TEST_F(RunTest, MultiFileInstallAsksForEachDiskInTurn) {
   });
   Run();
   EXPECT_EQ(Page(), SuccessText);
-  EXPECT_EQ(Boxes(), (std::vector<std::string>{"ディスク2 をドライブに入れて下さい。",
-                                               "ディスク3 をドライブに入れて下さい。"}));
+  EXPECT_EQ(Boxes(),
+            (std::vector<std::string>{"ディスク2 をドライブに入れて下さい。", "ディスク3 をドライブに入れて下さい。"}));
   EXPECT_EQ(sim::MessageBoxes()[0].Caption, "Demo インストーラー");
   EXPECT_EQ(sim::MessageBoxes()[0].Flags & 0x0F, unsigned(mbOkCancel));
   for (const TProductFile& File : Files) EXPECT_EQ(Read(Installed(File)), File.Content) << File.Dest;
@@ -225,8 +225,8 @@ TEST_F(RunTest, FailuresEndOnAPageThatSaysWhy) {
   const struct {
     const char* What;
     bool SelfExtract;
-    std::string Data1;      // "" : missing
-    std::string Supplied;   // written as Data1.pak at the first prompt
+    std::string Data1;     // "" : missing
+    std::string Supplied;  // written as Data1.pak at the first prompt
     std::string Expected;
   } Cases[] = {
       {"no pack appended", true, "", "", "エラー：自己解凍ファイルが開けません。"},
@@ -247,10 +247,10 @@ TEST_F(RunTest, FailuresEndOnAPageThatSaysWhy) {
       if (Box.Text == "ディスク2 をドライブに入れて下さい。") WriteSimFile(DiskPath(2), Disk2);
     });
     Run();
-    EXPECT_EQ(Page(), C.Expected + FinishHint) << C.What;
+    EXPECT_EQ(Page(), C.Expected + FinishLines) << C.What;
     EXPECT_EQ(Form().Page(), psMessage) << C.What;
     // Nothing is registered, and what was written stays.
-    EXPECT_FALSE(LocalMachine(UninstallKey, "UninstallString")) << C.What;
+    EXPECT_FALSE(LocalMachine(DemoEntry, "UninstallString")) << C.What;
     if (!C.Data1.empty()) {
       EXPECT_TRUE(Exists("C:\\Demo\\Readme.txt")) << C.What;
     }
@@ -263,7 +263,7 @@ TEST_F(RunTest, SelfExtractingPackWithoutAnEntryIsAnError) {
   UseFiles(Files);
   PutSelfExtractPack({Files[0]});
   Run();
-  EXPECT_EQ(Page(), "エラー：Pak内に必要なファイルがありません。" + FinishHint);
+  EXPECT_EQ(Page(), "エラー：Pak内に必要なファイルがありません。" + FinishLines);
   EXPECT_TRUE(Boxes().empty());
 }
 
@@ -321,8 +321,8 @@ TEST_F(RunTest, AFileThatIsDamagedOrCannotBeWrittenOrDecodedEndsTheRunNamingIt) 
   CreateSimFolder("C:\\Demo\\Readme.txt");
   PutSelfExtractPack(Files);
   Run();
-  EXPECT_EQ(Page(), "エラー：ファイル「C:\\Demo\\Readme.txt」を作成できません。" + FinishHint);
-  EXPECT_FALSE(LocalMachine(UninstallKey, "UninstallString"));
+  EXPECT_EQ(Page(), "エラー：ファイル「C:\\Demo\\Readme.txt」を作成できません。" + FinishLines);
+  EXPECT_FALSE(LocalMachine(DemoEntry, "UninstallString"));
   TearDown();
 
   // A damaged table: the entry's stored bytes, sound by their CRC, no
@@ -340,7 +340,7 @@ TEST_F(RunTest, AFileThatIsDamagedOrCannotBeWrittenOrDecodedEndsTheRunNamingIt) 
   Pack[SizeField] ^= 0x01;
   WriteSimFile("C:\\Setup\\Setup.exe", Pack);
   Run();
-  EXPECT_EQ(Page(), "エラー：ファイル「C:\\Demo\\Readme.txt」を展開できません。" + FinishHint);
+  EXPECT_EQ(Page(), "エラー：ファイル「C:\\Demo\\Readme.txt」を展開できません。" + FinishLines);
   EXPECT_EQ(Read("C:\\Demo\\Demo.exe"), Files[0].Content);
   TearDown();
 
@@ -365,10 +365,10 @@ TEST_F(RunTest, AFileThatIsDamagedOrCannotBeWrittenOrDecodedEndsTheRunNamingIt) 
   Pack[size_t(OxHeaderSize + Record.Offset + 100)] ^= 0x01;
   WriteSimFile("C:\\Setup\\Setup.exe", Pack);
   Run();
-  EXPECT_EQ(Page(), "エラー：ファイル「C:\\Demo\\Readme.txt」のデータが壊れています。" + FinishHint);
+  EXPECT_EQ(Page(), "エラー：ファイル「C:\\Demo\\Readme.txt」のデータが壊れています。" + FinishLines);
   EXPECT_FALSE(Exists("C:\\Demo\\Readme.txt"));
   EXPECT_EQ(Read("C:\\Demo\\Demo.exe"), Files[0].Content);
-  EXPECT_FALSE(LocalMachine(UninstallKey, "UninstallString"));
+  EXPECT_FALSE(LocalMachine(DemoEntry, "UninstallString"));
 }
 
 TEST_F(RunTest, ProgramToRunIsStartedOrOpenedByItsExtension) {
@@ -423,7 +423,7 @@ TEST_F(RunTest, CancelDuringExtractionRemovesWhatTheRunWroteAndKeepsTheUsersFile
   EXPECT_TRUE(FolderExists("C:\\Demo\\Sub\\Deep"));
   EXPECT_FALSE(Exists("C:\\Demo\\Uninst.exe"));
   EXPECT_TRUE(sim::ShellLinks().empty());
-  EXPECT_FALSE(LocalMachine(UninstallKey, "UninstallString"));
+  EXPECT_FALSE(LocalMachine(DemoEntry, "UninstallString"));
   EXPECT_EQ(Form().InstallFileLabel->Caption(), "フォルダを削除中です");
 }
 
@@ -472,7 +472,7 @@ TEST_F(RunTest, FolderRecordOfThousandsOfParts) {
     } else {
       // The path shown is cut after 60 characters.
       EXPECT_EQ(Page(),
-                "エラー：フォルダ「C:\\Demo\\" + os::Cp932ToUtf8(Parts(26)) + "…」のパスが長すぎます。" + FinishHint);
+                "エラー：フォルダ「C:\\Demo\\" + os::Cp932ToUtf8(Parts(26)) + "…」のパスが長すぎます。" + FinishLines);
       EXPECT_FALSE(FolderExists("C:\\Demo\\a"));
     }
     TearDown();

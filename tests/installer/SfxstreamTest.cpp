@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "Bytes.h"
 #include "TestFolder.h"
 #include "platform/Exception.h"
 #include "platform/Streams.h"
@@ -16,15 +17,6 @@
 namespace {
 
 using TBytes = std::vector<uint8_t>;
-
-void Put16(TBytes& B, size_t At, uint16_t V) {
-  B[At] = static_cast<uint8_t>(V);
-  B[At + 1] = static_cast<uint8_t>(V >> 8);
-}
-
-void Put32(TBytes& B, size_t At, uint32_t V) {
-  for (int I = 0; I < 4; ++I) B[At + I] = static_cast<uint8_t>(V >> (8 * I));
-}
 
 // A minimal PE image: DOS header, PE header at 0x80, an optional header of
 // 0xF0 bytes and one table entry per (pointer, size) pair, in the order given.

@@ -46,9 +46,9 @@ struct TStartupCase {
 TCalls ToTheWizard(const std::string& Folder, const TCalls& Before = {}) {
   TCalls Calls{"InitializeCom"};
   Calls.insert(Calls.end(), Before.begin(), Before.end());
-  Calls.insert(Calls.end(), {"SetCurrentFolder " + Folder, std::string("OpenNamedMutex ") + Mutex + " -> 0",
-                             std::string("CreateNamedMutex ") + Mutex + " -> 100", "ReleaseNamedMutex 100",
-                             "UninitializeCom"});
+  Calls.insert(Calls.end(),
+               {"SetCurrentFolder " + Folder, std::string("OpenNamedMutex ") + Mutex + " -> 0",
+                std::string("CreateNamedMutex ") + Mutex + " -> 100", "ReleaseNamedMutex 100", "UninitializeCom"});
   return Calls;
 }
 
@@ -196,8 +196,8 @@ protected:
     if (C.OtherInstallerRuns) sim::HoldMutexElsewhere(Mutex);
     if (C.ProductInstalled) {
       WriteSimFile("C:\\Setup\\Uninst.exe", "MZ");
-      sim::SetRegistryString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\SAMPLE_APP",
-                             "UninstallString", "C:\\Setup\\Uninst.exe");
+      sim::SetRegistryString(HKEY_LOCAL_MACHINE, UninstallKey("SAMPLE_APP"), "UninstallString",
+                             "C:\\Setup\\Uninst.exe");
     }
     Application->Title = "";
   }

@@ -4,6 +4,7 @@
 #include "platform/Application.h"
 #include "platform/sim/Sim.h"
 #include "platform/sim/SimGui.h"
+#include "platform/sim/SimInstall.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimSystem.h"
 
@@ -19,7 +20,7 @@ void WizardTest::SetUp() {
   InstallerTest::SetUp();
   sim::ResetMachine();
   sim::ResetGui();
-  RunRecord = {};
+  sim::ResetInstall();
   FBoxesSeen = 0;
   SetUpSystem(true, true);
   sim::SetDriveFreeSpace('C', uint64_t(10) << 30);
@@ -56,6 +57,9 @@ void WizardTest::Start(const TEntries& Entries) { StartWithPack(MakePack(Entries
 
 void WizardTest::StartWithPack(const std::string& Pack) {
   sim::SetDataResource("PACKDATA", std::vector<uint8_t>(Pack.begin(), Pack.end()));
+  // Not an executable image, so the whole file is the appended data pack.
+  CreateSimFolder("C:\\Setup");
+  WriteSimFile("C:\\Setup\\Setup.exe", MakePack({}));
   InstData = new TInstData("C:\\Setup\\");
   InstData->LoadScript();
   Application->CreateForm(InstallForm);

@@ -1,19 +1,19 @@
 #pragma once
 // The wizard form on a simulated machine: a main pack made by the pack
 // writer and served as the "PACKDATA" resource, a drive C with room to
-// spare, and a user who is an administrator.
+// spare, and a user who is an administrator. The installer is
+// self-extracting with an empty data pack, so a run the test lets start
+// (sim::RunIdle on the progress page) is the real one and ends at once.
 
 #include <string>
 #include <vector>
 
 #include "InstallerFixture.h"
 #include "Installf.h"
-#include "RunRecorder.h"
 
 // Two lines of Shift-JIS text each ("注意事項" and "使用許諾").
 extern const std::string ReadmeText;
 extern const std::string LicenseText;
-
 
 class WizardTest : public InstallerTest {
 public:

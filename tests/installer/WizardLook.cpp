@@ -2,7 +2,8 @@
 // display (`import -window root shot.png`), over a small main pack made in
 // a temporary folder. Arguments: the page (welcome, readme, license, path,
 // progress; welcome without one) and the seconds until it closes (10).
-// The run is replaced by the recorder, so the progress page stays still.
+// The idle handler below takes the place of the one the progress page
+// hooks, so the run never starts and that page stays still.
 
 #include <chrono>
 #include <cstdlib>
@@ -48,10 +49,10 @@ int main(int Count, char** Arguments) {
   Application->CreateForm(InstallForm);
   InstallForm->Show();
   const TPageState Target = Page == "readme"     ? psReadme
-                           : Page == "license"  ? psLicense
-                           : Page == "path"     ? psPath
-                           : Page == "progress" ? psInstalling
-                                                : psWelcome;
+                            : Page == "license"  ? psLicense
+                            : Page == "path"     ? psPath
+                            : Page == "progress" ? psInstalling
+                                                 : psWelcome;
   while (InstallForm->Page() < Target && InstallForm->Page() < psPath) {
     if (InstallForm->Page() == psLicense) InstallForm->LicenseAgree->UserClick();
     InstallForm->NextButton->UserClick();

@@ -3,16 +3,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "Bytes.h"
 #include "DefaultPicture.h"
 #include "Installu.h"
 #include "WizardFixture.h"
+#include "WizardIds.h"
 #include "platform/Application.h"
 #include "platform/sim/Sim.h"
 #include "platform/sim/SimGui.h"
+#include "platform/sim/SimInstall.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimSystem.h"
 
@@ -21,7 +26,10 @@ namespace {
 const std::string Product = "サンプル";
 const std::string Welcome = Product + "\n\n\nこのインストーラーは、ご使用のコンピュータへ\n「" + Product +
                             "」をインストールします。\n「次へ」をクリックして、続行して下さい。";
-const std::string Cancelled = "インストールを中断しました。\n\n\n「完了」をクリックして、インストーラーを終了して下さい。";
+const std::string Cancelled =
+    "インストールを中断しました。\n\n\n「完了」をクリックして、インストーラーを終了して下さい。";
+const std::string Installed =
+    "インストールが完了しました。\n\n\n「完了」をクリックして、インストーラーを終了して下さい。";
 const std::string ReallyQuit = "終了してよろしいですか？";
 const std::string StopInstall = "インストールを中断してよろしいですか？";
 const std::string DefaultDir = "C:\\Program Files\\サンプル\\";
@@ -29,27 +37,20 @@ const std::string DefaultDir = "C:\\Program Files\\サンプル\\";
 // A 2 x 1 bitmap, 24 bits per pixel, bottom-up: red, then green.
 std::string TinyBitmap() {
   std::string B = "BM";
-  auto Put32 = [&B](uint32_t V) {
-    for (int I = 0; I < 4; ++I) B += char((V >> (8 * I)) & 0xFF);
-  };
-  auto Put16 = [&B](uint16_t V) {
-    B += char(V & 0xFF);
-    B += char(V >> 8);
-  };
-  Put32(14 + 40 + 8);
-  Put32(0);
-  Put32(14 + 40);
-  Put32(40);
-  Put32(2);
-  Put32(1);
-  Put16(1);
-  Put16(24);
-  Put32(0);
-  Put32(8);
-  Put32(0);
-  Put32(0);
-  Put32(0);
-  Put32(0);
+  Append32(B, 14 + 40 + 8);
+  Append32(B, 0);
+  Append32(B, 14 + 40);
+  Append32(B, 40);
+  Append32(B, 2);
+  Append32(B, 1);
+  Append16(B, 1);
+  Append16(B, 24);
+  Append32(B, 0);
+  Append32(B, 8);
+  Append32(B, 0);
+  Append32(B, 0);
+  Append32(B, 0);
+  Append32(B, 0);
   B += std::string("\x00\x00\xFF\x00\xFF\x00\x00\x00", 8);  // BGR red, BGR green, padding
   return B;
 }
@@ -69,6 +70,27 @@ TEST_F(WizardTest, WelcomePageNamesTheProductTwiceAndTitlesTheWindow) {
   EXPECT_EQ(Form().Folders().InstallDir, DefaultDir);
 }
 
+// A driver program finds each control by its ID, and the form routes a
+// click by it: every control has its own, all from WizardIds.h.
+TEST_F(WizardTest, EveryControlHasAnIdOfItsOwnFromTheWizardHeader) {
+  StartWith({});
+  std::set<int> Ids;
+  int Count = 0;
+  std::function<void(const TWinControl&)> Walk = [&](const TWinControl& Parent) {
+    for (int I = 0; I < Parent.ControlCount(); ++I) {
+      TControl* Child = Parent.Controls(I);
+      Ids.insert(Child->ControlId());
+      ++Count;
+      if (auto* Inner = dynamic_cast<const TWinControl*>(Child)) Walk(*Inner);
+    }
+  };
+  Walk(Form());
+  EXPECT_EQ(int(Ids.size()), Count);
+  EXPECT_EQ(Count, wcFileProgressBar - wcPicturePanel + 1);
+  EXPECT_EQ(*Ids.begin(), int(wcPicturePanel));
+  EXPECT_EQ(*Ids.rbegin(), int(wcFileProgressBar));
+}
+
 TEST_F(WizardTest, FailureTextsWhenThePackOrTheScriptIsMissingOrDamaged) {
   struct TCase {
     const char* Name;
@@ -79,10 +101,15 @@ TEST_F(WizardTest, FailureTextsWhenThePackOrTheScriptIsMissingOrDamaged) {
   const std::string Damaged = "インストールに失敗しました。\n\n\nインストールデータが壊れています。" + Hint;
   const std::vector<TCase> Cases = {
       {"no pack", [](WizardTest&) {}, "インストールに失敗しました。\n\n\nインストールデータが見つかりません。" + Hint},
-      {"no script", [](WizardTest& T) { T.Start({{"Readme.txt", ReadmeText}}); },
+      {"no script",
+       [](WizardTest& T) {
+         T.Start({{"Readme.txt", ReadmeText}});
+       },
        "インストールに失敗しました。\n\n\nインストール情報が見つかりません。" + Hint},
       {"damaged picture",
-       [](WizardTest& T) { T.Start({{"Setup.dat", Script({})}, {"Picture.bmp", "BM not a picture"}}); },
+       [](WizardTest& T) {
+         T.Start({{"Setup.dat", Script({})}, {"Picture.bmp", "BM not a picture"}});
+       },
        "インストールに失敗しました。\n\n\nインストールの準備中にエラーが起きました。" + Hint},
       {"script claiming more than a script holds",
        [](WizardTest& T) { T.StartWithPack(WithClaimedSize(MakePack({{"Setup.dat", Script({})}}), 0, INT32_MAX)); },
@@ -201,8 +228,8 @@ TEST_F(WizardTest, ButtonSetsOfEveryPage) {
     bool Cancel;
   };
   const std::vector<TExpected> Table = {
-      {psWelcome, false, true, "次へ(&N) >", true},  {psReadme, true, true, "次へ(&N) >", true},
-      {psLicense, true, false, "次へ(&N) >", true},  {psPath, true, true, "インストール(&I)", true},
+      {psWelcome, false, true, "次へ(&N) >", true},     {psReadme, true, true, "次へ(&N) >", true},
+      {psLicense, true, false, "次へ(&N) >", true},     {psPath, true, true, "インストール(&I)", true},
       {psInstalling, false, false, "次へ(&N) >", true}, {psFinishRun, false, true, "完了(&F)", false},
       {psMessage, false, true, "完了(&F)", false},
   };
@@ -322,9 +349,8 @@ TEST_F(WizardTest, CloseBoxAsksOnTheWizardPagesOnlyAndNeverWhileInstalling) {
     bool Asks;
     bool ClosesOnOk;
   };
-  const std::vector<TCase> Cases = {{psWelcome, true, true},      {psReadme, true, true},
-                                    {psLicense, true, true},      {psPath, true, true},
-                                    {psInstalling, false, false}, {psMessage, false, true}};
+  const std::vector<TCase> Cases = {{psWelcome, true, true}, {psReadme, true, true},       {psLicense, true, true},
+                                    {psPath, true, true},    {psInstalling, false, false}, {psMessage, false, true}};
   for (const TCase& C : Cases) {
     for (int Answer : {idCancel, idOk}) {
       SCOPED_TRACE(testing::Message() << "page " << int(C.Page) << ", answer " << Answer);
@@ -375,9 +401,12 @@ TEST_F(WizardTest, StartInstallHooksTheRunOnTheNextIdleTurn) {
   StartWith({}, false, false);
   GoTo(Form(), psInstalling);
   EXPECT_TRUE(Form().InstallPanel->Visible());
-  EXPECT_EQ(RunRecord.IdleCalls, 0);
+  EXPECT_FALSE(std::filesystem::exists(sim::HostPath(DefaultDir))) << "nothing is written before the queue is empty";
   sim::RunIdle();
-  EXPECT_EQ(RunRecord.IdleCalls, 1);
+  EXPECT_TRUE(std::filesystem::is_directory(sim::HostPath(DefaultDir)));
+  EXPECT_EQ(Form().Page(), psFinishRun);
+  EXPECT_EQ(Form().MessageMemo->Text(), Installed);
+  EXPECT_FALSE(Application->OnIdle) << "the run unhooks itself";
 }
 
 TEST_F(WizardTest, FinishRunsTheProgramWhenTheUserLeavesItTicked) {
@@ -396,15 +425,15 @@ TEST_F(WizardTest, FinishRunsTheProgramWhenTheUserLeavesItTicked) {
     std::vector<std::string> Header = SampleHeader();
     Header[40] = C.RunConfirm;
     Start({{"Setup.dat", Script({}, Header)}});
-    RunRecord.Succeed = true;
     GoTo(Form(), psInstalling);
     sim::RunIdle();
     ASSERT_EQ(Form().Page(), C.Finish);
     EXPECT_TRUE(Form().RunAfterInstall());
     if (C.Untick) Form().ConfirmCheckBox->UserClick();
     Form().NextButton->UserClick();
-    EXPECT_EQ(RunRecord.Programs,
-              C.Runs ? std::vector<std::string>{DefaultDir + "Sample.exe"} : std::vector<std::string>{});
+    std::vector<std::string> Started;
+    for (const sim::TProgramStart& Program : sim::ProgramsStarted()) Started.push_back(Program.Path);
+    EXPECT_EQ(Started, C.Runs ? std::vector<std::string>{DefaultDir + "Sample.exe"} : std::vector<std::string>{});
     EXPECT_FALSE(Form().Visible());
   }
 }

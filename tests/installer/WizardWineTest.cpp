@@ -1,13 +1,11 @@
 // The wizard form on real windows, under Wine: every control is a window at
 // its designed place and size with its control ID, the frame is fixed, and
 // Next on the welcome page passes the real registry and administrator
-// checks. The run is replaced by a recorder.
+// checks.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -16,26 +14,22 @@
 
 #include "Installf.h"
 #include "Installu.h"
-#include "RunRecorder.h"
 #include "ScriptFixture.h"
 #include "TestFolder.h"
+#include "WizardIds.h"
 #include "platform/Application.h"
+#include "platform/SysUtils.h"
 #include "platform/os/Process.h"
-#include "platform/win32/WindowDriver.h"
+#include "tests/support/win32/WindowDriver.h"
 
 namespace {
-
-bool EqualNoCase(const std::string& A, const std::string& B) {
-  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-           return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
-         });
-}
 
 class WizardWineTest : public testing::Test {
 protected:
   void SetUp() override {
     const std::string Dir = Folder.Path() + "\\";
-    WriteWholeFile(Dir + "Setup.pak", BuildPack({{"Setup.dat", JoinLines(SampleHeader())}, {"Readme.txt", "Read me\r\n"}}, Dir));
+    WriteWholeFile(Dir + "Setup.pak",
+                   BuildPack({{"Setup.dat", JoinLines(SampleHeader())}, {"Readme.txt", "Read me\r\n"}}, Dir));
     ASSERT_TRUE(os::SetCurrentFolder(Folder.Path()));
     InstData = new TInstData(Dir);
     ASSERT_TRUE(InstData->LoadScript());
@@ -63,52 +57,52 @@ TEST_F(WizardWineTest, EveryControlIsAWindowAtItsDesignedPlaceWithItsId) {
   struct TRow {
     const char* Name;
     TControl* Control;
+    TWizardControl Id;
     int Left, Top, Width, Height;  // Width 0: a heading, sized to its text
   };
   const std::vector<TRow> Rows = {
-      {"PicturePanel", F.PicturePanel, 0, 0, 160, 320},
-      {"PictureImage", F.PictureImage, 0, 0, 160, 320},
-      {"ButtonPanel", F.ButtonPanel, 0, 320, 479, 39},
-      {"BackButton", F.BackButton, 180, 8, 91, 25},
-      {"NextButton", F.NextButton, 280, 8, 91, 25},
-      {"CancelButton", F.CancelButton, 380, 8, 91, 25},
-      {"MessagePanel", F.MessagePanel, 160, 0, 319, 319},
-      {"MessageMemo", F.MessageMemo, 16, 16, 288, 160},
-      {"ConfirmCheckBox", F.ConfirmCheckBox, 24, 200, 261, 21},
-      {"ReadmePanel", F.ReadmePanel, 160, 0, 319, 319},
-      {"ReadmeLabel1", F.ReadmeLabel1, 8, 8, 0, 0},
-      {"ReadmeLabel2", F.ReadmeLabel2, 28, 32, 261, 33},
-      {"ReadmeEdit", F.ReadmeEdit, 16, 72, 285, 233},
-      {"LicensePanel", F.LicensePanel, 161, 0, 319, 319},
-      {"LicenseLabel1", F.LicenseLabel1, 8, 8, 0, 0},
-      {"LicenseLabel2", F.LicenseLabel2, 28, 32, 261, 33},
-      {"LicenseEdit", F.LicenseEdit, 16, 72, 285, 193},
-      {"LicenseAgree", F.LicenseAgree, 12, 276, 269, 17},
-      {"LicenseDisagree", F.LicenseDisagree, 12, 296, 269, 17},
-      {"PathPanel", F.PathPanel, 160, 0, 319, 319},
-      {"PathLabel1", F.PathLabel1, 8, 8, 0, 0},
-      {"PathLabel2", F.PathLabel2, 24, 28, 261, 32},
-      {"PathLabel3", F.PathLabel3, 24, 68, 261, 32},
-      {"PathLabel4", F.PathLabel4, 24, 108, 261, 32},
-      {"PathLabel5", F.PathLabel5, 24, 148, 261, 48},
-      {"PathGroupBox", F.PathGroupBox, 8, 212, 305, 101},
-      {"PathLabel6", F.PathLabel6, 8, 20, 261, 16},
-      {"PathEdit", F.PathEdit, 8, 40, 289, 24},
-      {"DefaultButton", F.DefaultButton, 132, 68, 75, 25},
-      {"PathButton", F.PathButton, 216, 68, 75, 25},
-      {"InstallPanel", F.InstallPanel, 160, 0, 319, 319},
-      {"InstallLabel1", F.InstallLabel1, 8, 8, 0, 0},
-      {"InstallLabel2", F.InstallLabel2, 24, 48, 261, 16},
-      {"InstallLabel3", F.InstallLabel3, 24, 76, 261, 16},
-      {"InstallFileLabel", F.InstallFileLabel, 28, 124, 261, 39},
-      {"AllProgressBar", F.AllProgressBar, 20, 176, 281, 16},
-      {"FileProgressBar", F.FileProgressBar, 20, 204, 281, 16},
+      {"PicturePanel", F.PicturePanel, wcPicturePanel, 0, 0, 160, 320},
+      {"PictureImage", F.PictureImage, wcPictureImage, 0, 0, 160, 320},
+      {"ButtonPanel", F.ButtonPanel, wcButtonPanel, 0, 320, 479, 39},
+      {"BackButton", F.BackButton, wcBackButton, 180, 8, 91, 25},
+      {"NextButton", F.NextButton, wcNextButton, 280, 8, 91, 25},
+      {"CancelButton", F.CancelButton, wcCancelButton, 380, 8, 91, 25},
+      {"MessagePanel", F.MessagePanel, wcMessagePanel, 160, 0, 319, 319},
+      {"MessageMemo", F.MessageMemo, wcMessageMemo, 16, 16, 288, 160},
+      {"ConfirmCheckBox", F.ConfirmCheckBox, wcConfirmCheckBox, 24, 200, 261, 21},
+      {"ReadmePanel", F.ReadmePanel, wcReadmePanel, 160, 0, 319, 319},
+      {"ReadmeLabel1", F.ReadmeLabel1, wcReadmeLabel1, 8, 8, 0, 0},
+      {"ReadmeLabel2", F.ReadmeLabel2, wcReadmeLabel2, 28, 32, 261, 33},
+      {"ReadmeEdit", F.ReadmeEdit, wcReadmeEdit, 16, 72, 285, 233},
+      {"LicensePanel", F.LicensePanel, wcLicensePanel, 161, 0, 319, 319},
+      {"LicenseLabel1", F.LicenseLabel1, wcLicenseLabel1, 8, 8, 0, 0},
+      {"LicenseLabel2", F.LicenseLabel2, wcLicenseLabel2, 28, 32, 261, 33},
+      {"LicenseEdit", F.LicenseEdit, wcLicenseEdit, 16, 72, 285, 193},
+      {"LicenseAgree", F.LicenseAgree, wcLicenseAgree, 12, 276, 269, 17},
+      {"LicenseDisagree", F.LicenseDisagree, wcLicenseDisagree, 12, 296, 269, 17},
+      {"PathPanel", F.PathPanel, wcPathPanel, 160, 0, 319, 319},
+      {"PathLabel1", F.PathLabel1, wcPathLabel1, 8, 8, 0, 0},
+      {"PathLabel2", F.PathLabel2, wcPathLabel2, 24, 28, 261, 32},
+      {"PathLabel3", F.PathLabel3, wcPathLabel3, 24, 68, 261, 32},
+      {"PathLabel4", F.PathLabel4, wcPathLabel4, 24, 108, 261, 32},
+      {"PathLabel5", F.PathLabel5, wcPathLabel5, 24, 148, 261, 48},
+      {"PathGroupBox", F.PathGroupBox, wcPathGroupBox, 8, 212, 305, 101},
+      {"PathLabel6", F.PathLabel6, wcPathLabel6, 8, 20, 261, 16},
+      {"PathEdit", F.PathEdit, wcPathEdit, 8, 40, 289, 24},
+      {"DefaultButton", F.DefaultButton, wcDefaultButton, 132, 68, 75, 25},
+      {"PathButton", F.PathButton, wcPathButton, 216, 68, 75, 25},
+      {"InstallPanel", F.InstallPanel, wcInstallPanel, 160, 0, 319, 319},
+      {"InstallLabel1", F.InstallLabel1, wcInstallLabel1, 8, 8, 0, 0},
+      {"InstallLabel2", F.InstallLabel2, wcInstallLabel2, 24, 48, 261, 16},
+      {"InstallLabel3", F.InstallLabel3, wcInstallLabel3, 24, 76, 261, 16},
+      {"InstallFileLabel", F.InstallFileLabel, wcInstallFileLabel, 28, 124, 261, 39},
+      {"AllProgressBar", F.AllProgressBar, wcAllProgressBar, 20, 176, 281, 16},
+      {"FileProgressBar", F.FileProgressBar, wcFileProgressBar, 20, 204, 281, 16},
   };
-  for (size_t I = 0; I < Rows.size(); ++I) {
-    const TRow& R = Rows[I];
+  for (const TRow& R : Rows) {
     SCOPED_TRACE(R.Name);
     // A driver program finds the controls by these IDs.
-    driver::TWindow Control = driver::FindControlWindow(Window, 1001 + int(I));
+    driver::TWindow Control = driver::FindControlWindow(Window, R.Id);
     ASSERT_NE(Control, nullptr);
     EXPECT_EQ(Control, driver::WindowOf(*R.Control));
     const driver::TBounds B = driver::BoundsOf(Control);
@@ -187,7 +181,11 @@ TEST_F(WizardWineTest, BrowseOpensOnTheTypedFolderAndTakesTheChoice) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (Dialog != nullptr) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the dialog selects the folder once it is up
+      // The dialog selects the typed folder while it initialises, before it
+      // shows itself; on a loaded machine that takes a while.
+      for (int I = 0; I < 500 && !driver::IsVisible(Dialog); ++I)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
       Accepted = driver::ClickAndWait(driver::FindControlWindow(Dialog, driver::IdOk), 5000);
       // The browse click goes on after the dialog has closed: wait for the field.
       for (int I = 0; I < 250 && (Result.empty() || Result == Typed); ++I) {
@@ -209,5 +207,5 @@ TEST_F(WizardWineTest, BrowseOpensOnTheTypedFolderAndTakesTheChoice) {
   os::UninitializeCom();
   EXPECT_FALSE(ClickReturnedAtOnce) << "the dialog is modal";
   EXPECT_TRUE(Accepted);
-  EXPECT_TRUE(EqualNoCase(Result, Typed + "\\")) << Result;
+  EXPECT_TRUE(SameText(Result, Typed + "\\")) << Result;
 }

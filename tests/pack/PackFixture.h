@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "Bytes.h"
 #include "platform/sim/Sim.h"
 #include "platform/sim/SimSystem.h"
 
@@ -32,18 +33,6 @@ inline uint16_t RefCrc(const uint8_t* Data, size_t Count) {
   return crc;
 }
 inline uint16_t RefCrc(const Bytes& Data) { return RefCrc(Data.data(), Data.size()); }
-
-inline void Put16(Bytes& b, size_t at, uint16_t v) {
-  b[at] = uint8_t(v);
-  b[at + 1] = uint8_t(v >> 8);
-}
-inline void Put32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
-}
-inline uint16_t Get16(const Bytes& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
-inline uint32_t Get32(const Bytes& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
 
 struct FixtureEntry {
   std::string Name;  // the Name field's bytes (up to 21)

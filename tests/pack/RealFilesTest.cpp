@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -30,9 +32,39 @@ Bytes Read(const std::string& Path) {
   return b;
 }
 
+// Points the process's temporary folder at a fresh folder of its own, so
+// that the writer's temporary files can be counted without other test
+// programs, which share the system's folder, creating theirs there.
+class TPrivateTempFolder {
+public:
+  TPrivateTempFolder() {
+    FPath = std::filesystem::temp_directory_path() / ("oxpack-tmp-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(FPath);
+    Set(FPath.string());
+  }
+  ~TPrivateTempFolder() {
+    Set(FSaved);
+    std::error_code Ignored;
+    std::filesystem::remove_all(FPath, Ignored);
+  }
+
+private:
+#ifdef _WIN32
+  static constexpr const char* Variable = "TMP";
+  static void Set(const std::string& Value) { _putenv_s(Variable, Value.c_str()); }
+#else
+  static constexpr const char* Variable = "TMPDIR";
+  static void Set(const std::string& Value) { setenv(Variable, Value.c_str(), 1); }
+#endif
+  std::string FSaved = std::getenv(Variable) ? std::getenv(Variable) : "";
+  std::filesystem::path FPath;
+};
+
 TEST(PackOnRealFiles, EveryKindRoundTripsWithItsTime) {
+  TPrivateTempFolder Private;
   const std::string dir = os::TempFolder();
   ASSERT_FALSE(dir.empty());
+  ASSERT_NE(dir.find("oxpack-tmp-"), std::string::npos) << dir;
   const std::string base = dir + "oxpack-real-" + std::to_string(std::random_device{}() % 1000000);
   Bytes text(200000);
   for (size_t i = 0; i < text.size(); ++i) text[i] = uint8_t("abcdefgh installer "[(i * 5 + i / 301) % 19]);

@@ -4,9 +4,9 @@
 #include "platform/Application.h"
 #include "platform/FileTime.h"
 
+#include <sys/resource.h>
 #include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -18,107 +18,122 @@ protected:
     ASSERT_TRUE(SetFileLastWriteTime(Path, TFileTime::FromTicks(Time)));
   }
   Bytes Decoded(TOxPack& Pack, const std::string& Name) {
-    std::unique_ptr<TMemoryStream> s(Pack.OxMakeStream(Name));
-    if (!s) return ToBytes("<null>");
-    return Bytes(s->Memory(), s->Memory() + s->Size());
+    std::unique_ptr<TMemoryStream> S(Pack.OxMakeStream(Name));
+    if (!S) return ToBytes("<null>");
+    return Bytes(S->Memory(), S->Memory() + S->Size());
+  }
+  // Runs Body with every file limited to Bytes: writes past that fall short.
+  template <class TBody>
+  static void UnderFileSizeLimit(rlim_t Bytes, TBody&& Body) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit Old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
+    rlimit Small = Old;
+    Small.rlim_cur = Bytes;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Small), 0);
+    Body();
+    setrlimit(RLIMIT_FSIZE, &Old);
   }
   std::unique_ptr<TOxPack> Writer(const std::string& Path) {
-    auto pack = std::make_unique<TOxPack>();
-    pack->SetReadOnly(false);
-    EXPECT_TRUE(pack->NewPack(Path));
-    return pack;
+    auto Pack = std::make_unique<TOxPack>();
+    Pack->SetReadOnly(false);
+    EXPECT_TRUE(Pack->NewPack(Path));
+    return Pack;
   }
 };
 
 TEST_F(PackWriter, ReadOnlyRefusesEveryChange) {
   Source("C:\\a.txt", ToBytes("a"));
   WriteFile("C:\\p.pak", BuildPack(0x0300, {{"a", "txt", ToBytes("a")}}));
-  const Bytes before = ReadFile("C:\\p.pak");
-  TOxPack pack;
-  EXPECT_FALSE(pack.NewPack("C:\\new.pak"));
+  const Bytes Before = ReadFile("C:\\p.pak");
+  TOxPack Pack;
+  EXPECT_FALSE(Pack.NewPack("C:\\new.pak"));
   EXPECT_FALSE(Exists("C:\\new.pak"));
-  ASSERT_TRUE(pack.LoadPack("C:\\p.pak"));
-  TOxPack other;
-  ASSERT_TRUE(other.LoadPack("C:\\p.pak"));
-  EXPECT_FALSE(pack.AddFile("b.txt", "C:\\a.txt", ckNon, true));
-  EXPECT_FALSE(pack.AddPack("c.txt", &other, "a.txt"));
-  EXPECT_FALSE(pack.DelFile("a.txt"));
-  EXPECT_TRUE(pack.EndPack());
-  EXPECT_EQ(ReadFile("C:\\p.pak"), before);
+  ASSERT_TRUE(Pack.LoadPack("C:\\p.pak"));
+  TOxPack Other;
+  ASSERT_TRUE(Other.LoadPack("C:\\p.pak"));
+  EXPECT_FALSE(Pack.AddFile("b.txt", "C:\\a.txt", ckNon, true));
+  EXPECT_FALSE(Pack.AddPack("c.txt", &Other, "a.txt"));
+  EXPECT_FALSE(Pack.DelFile("a.txt"));
+  EXPECT_TRUE(Pack.EndPack());
+  EXPECT_EQ(ReadFile("C:\\p.pak"), Before);
   EXPECT_EQ(Boxes(), 0u);
 
-  TOxPack closed;
-  closed.SetReadOnly(false);
-  EXPECT_FALSE(closed.AddFile("a.txt", "C:\\a.txt", ckNon, true));
-  EXPECT_FALSE(closed.DelFile("a.txt"));
+  TOxPack Closed;
+  Closed.SetReadOnly(false);
+  EXPECT_FALSE(Closed.AddFile("a.txt", "C:\\a.txt", ckNon, true));
+  EXPECT_FALSE(Closed.DelFile("a.txt"));
 }
 
 TEST_F(PackWriter, EmptyPackIsEighteenBytes) {
   Writer("C:\\p.pak")->EndPack();
-  const Bytes b = ReadFile("C:\\p.pak");
-  ASSERT_EQ(b.size(), 18u);
-  const Bytes head = {'O', 'x', 'P', 'a', 'c', 'k', 0, 3, 0, 0, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(Bytes(b.begin(), b.begin() + 16), head);
-  EXPECT_EQ(Get16(b, 16), RefCrc(head));
+  const Bytes B = ReadFile("C:\\p.pak");
+  ASSERT_EQ(B.size(), 18u);
+  const Bytes Head = {'O', 'x', 'P', 'a', 'c', 'k', 0, 3, 0, 0, 0, 0, 0, 0, 0, 0};
+  EXPECT_EQ(Bytes(B.begin(), B.begin() + 16), Head);
+  EXPECT_EQ(Get16(B, 16), RefCrc(Head));
 }
 
 TEST_F(PackWriter, LayoutOfThreeStoredEntries) {
-  const size_t sizes[] = {38194, 814, 525642};
-  for (int i = 0; i < 3; ++i) Source("C:\\f" + std::to_string(i), NoiseBytes(sizes[i], uint32_t(i)), 0x01D6000000000000 + uint64_t(i));
+  const size_t Sizes[] = {38194, 814, 525642};
+  for (int I = 0; I < 3; ++I)
+    Source("C:\\f" + std::to_string(I), NoiseBytes(Sizes[I], uint32_t(I)), 0x01D6000000000000 + uint64_t(I));
   {
-    auto pack = Writer("C:\\p.pak");
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(pack->AddFile("f" + std::to_string(i), "C:\\f" + std::to_string(i), ckNon, true));
+    auto Pack = Writer("C:\\p.pak");
+    for (int I = 0; I < 3; ++I)
+      ASSERT_TRUE(Pack->AddFile("f" + std::to_string(I), "C:\\f" + std::to_string(I), ckNon, true));
   }  // the destructor finishes the pack
-  const Bytes b = ReadFile("C:\\p.pak");
-  EXPECT_EQ(b.size(), 564834u);
-  const ParsedPack p = ParsePack(b);
-  EXPECT_EQ(p.Version, 0x0300);
-  EXPECT_EQ(p.DataSize, 564672);
-  ASSERT_EQ(p.Records.size(), 3u);
-  const int32_t offsets[] = {0, 38208, 39024};
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(p.Records[i].Offset, offsets[i]);
-    EXPECT_EQ(p.Records[i].Size, int32_t(sizes[i]));
-    EXPECT_EQ(p.Records[i].DSize, int32_t(sizes[i]));
-    EXPECT_EQ(p.Records[i].Comp, 0);
-    EXPECT_EQ(p.Records[i].IsCrc, 1);
-    EXPECT_EQ(p.Records[i].Time / 10, (0x01D6000000000000 + uint64_t(i)) / 10);
-    EXPECT_EQ(p.Records[i].Stored, NoiseBytes(sizes[i], uint32_t(i)));
+  const Bytes B = ReadFile("C:\\p.pak");
+  EXPECT_EQ(B.size(), 564834u);
+  const ParsedPack P = ParsePack(B);
+  EXPECT_EQ(P.Version, 0x0300);
+  EXPECT_EQ(P.DataSize, 564672);
+  ASSERT_EQ(P.Records.size(), 3u);
+  const int32_t Offsets[] = {0, 38208, 39024};
+  for (int I = 0; I < 3; ++I) {
+    EXPECT_EQ(P.Records[I].Offset, Offsets[I]);
+    EXPECT_EQ(P.Records[I].Size, int32_t(Sizes[I]));
+    EXPECT_EQ(P.Records[I].DSize, int32_t(Sizes[I]));
+    EXPECT_EQ(P.Records[I].Comp, 0);
+    EXPECT_EQ(P.Records[I].IsCrc, 1);
+    EXPECT_EQ(P.Records[I].Time / 10, (0x01D6000000000000 + uint64_t(I)) / 10);
+    EXPECT_EQ(P.Records[I].Stored, NoiseBytes(Sizes[I], uint32_t(I)));
   }
   EXPECT_EQ(TempFiles(), 0);
 }
 
 TEST_F(PackWriter, EveryKindStoresAndReadsBack) {
-  const Bytes text = TextBytes(150000);
-  Source("C:\\text", text);
+  const Bytes Text = TextBytes(150000);
+  Source("C:\\text", Text);
   const struct {
     int Kind;
     int Recorded;
     bool Shrinks;
-  } kinds[] = {{ckNon, 0, false},       {ckQuorrel, 1, true},    {ckBrenvik, 2, true}, {ckNot, 3, false},
-               {ckBrenvikLE, 2, true},  {ckBrenvikMini, 2, true}, {9, 9, false}};
+  } Kinds[] = {{ckNon, 0, false},      {ckQuorrel, 1, true},     {ckBrenvik, 2, true}, {ckNot, 3, false},
+               {ckBrenvikLE, 2, true}, {ckBrenvikMini, 2, true}, {9, 9, false}};
   {
-    auto pack = Writer("C:\\p.pak");
-    for (const auto& k : kinds) ASSERT_TRUE(pack->AddFile("k" + std::to_string(k.Kind), "C:\\text", k.Kind, true)) << k.Kind;
+    auto Pack = Writer("C:\\p.pak");
+    for (const auto& K : Kinds)
+      ASSERT_TRUE(Pack->AddFile("k" + std::to_string(K.Kind), "C:\\text", K.Kind, true)) << K.Kind;
   }
-  const ParsedPack p = ParsePack(ReadFile("C:\\p.pak"));
-  ASSERT_EQ(p.Records.size(), std::size(kinds));
-  TOxPack reader;
-  reader.CrcMode = cmEachFile;
-  ASSERT_TRUE(reader.LoadPack("C:\\p.pak"));
-  for (size_t i = 0; i < std::size(kinds); ++i) {
-    SCOPED_TRACE(kinds[i].Kind);
-    EXPECT_EQ(p.Records[i].Comp, kinds[i].Recorded);
-    EXPECT_EQ(p.Records[i].Size, int32_t(text.size()));
-    if (kinds[i].Shrinks) {
-      EXPECT_LT(p.Records[i].DSize, p.Records[i].Size / 2);
+  const ParsedPack P = ParsePack(ReadFile("C:\\p.pak"));
+  ASSERT_EQ(P.Records.size(), std::size(Kinds));
+  TOxPack Reader;
+  Reader.CrcMode = cmEachFile;
+  ASSERT_TRUE(Reader.LoadPack("C:\\p.pak"));
+  for (size_t I = 0; I < std::size(Kinds); ++I) {
+    SCOPED_TRACE(Kinds[I].Kind);
+    EXPECT_EQ(P.Records[I].Comp, Kinds[I].Recorded);
+    EXPECT_EQ(P.Records[I].Size, int32_t(Text.size()));
+    if (Kinds[I].Shrinks) {
+      EXPECT_LT(P.Records[I].DSize, P.Records[I].Size / 2);
     } else {
-      EXPECT_EQ(p.Records[i].DSize, p.Records[i].Size);
+      EXPECT_EQ(P.Records[I].DSize, P.Records[I].Size);
     }
-    if (kinds[i].Kind == ckNot) {
-      EXPECT_EQ(p.Records[i].Stored[0], uint8_t(~text[0]));
+    if (Kinds[I].Kind == ckNot) {
+      EXPECT_EQ(P.Records[I].Stored[0], uint8_t(~Text[0]));
     }
-    EXPECT_EQ(Decoded(reader, "k" + std::to_string(kinds[i].Kind)), text);
+    EXPECT_EQ(Decoded(Reader, "k" + std::to_string(Kinds[I].Kind)), Text);
   }
   EXPECT_EQ(Boxes(), 0u);
   EXPECT_EQ(TempFiles(), 0);
@@ -126,207 +141,208 @@ TEST_F(PackWriter, EveryKindStoresAndReadsBack) {
 
 TEST_F(PackWriter, EmptyFileAndTheSmallerOnlyRule) {
   Source("C:\\empty", {});
-  const Bytes noise = NoiseBytes(20000, 4);
-  Source("C:\\noise", noise);
+  const Bytes Noise = NoiseBytes(20000, 4);
+  Source("C:\\noise", Noise);
   {
-    auto pack = Writer("C:\\p.pak");
-    ASSERT_TRUE(pack->AddFile("empty", "C:\\empty", ckBrenvik, true));
-    ASSERT_TRUE(pack->AddFile("smaller", "C:\\noise", ckBrenvik, true));
-    ASSERT_TRUE(pack->AddFile("larger", "C:\\noise", ckBrenvik, false));
-    ASSERT_TRUE(pack->AddFile("quorrel", "C:\\noise", true));  // the three-argument form
+    auto Pack = Writer("C:\\p.pak");
+    ASSERT_TRUE(Pack->AddFile("empty", "C:\\empty", ckBrenvik, true));
+    ASSERT_TRUE(Pack->AddFile("smaller", "C:\\noise", ckBrenvik, true));
+    ASSERT_TRUE(Pack->AddFile("larger", "C:\\noise", ckBrenvik, false));
+    ASSERT_TRUE(Pack->AddFile("quorrel", "C:\\noise", true));  // the three-argument form
     EXPECT_EQ(TempFiles(), 0);
   }
-  const ParsedPack p = ParsePack(ReadFile("C:\\p.pak"));
-  ASSERT_EQ(p.Records.size(), 4u);
-  EXPECT_EQ(p.Records[0].Comp, 0);
-  EXPECT_EQ(p.Records[0].Size, 0);
-  EXPECT_EQ(p.Records[0].DSize, 0);
-  EXPECT_EQ(p.Records[0].Crc, 0xFFFF);
-  EXPECT_EQ(p.Records[1].Offset, 0);  // no padding after an empty entry
-  EXPECT_EQ(p.Records[1].Comp, 0);
-  EXPECT_EQ(p.Records[1].Stored, noise);
-  EXPECT_EQ(p.Records[2].Comp, 2);
-  EXPECT_GE(p.Records[2].DSize, p.Records[2].Size);
-  EXPECT_EQ(p.Records[3].Comp, 0);
-  TOxPack reader;
-  ASSERT_TRUE(reader.LoadPack("C:\\p.pak"));
-  EXPECT_EQ(Decoded(reader, "larger"), noise);
-  EXPECT_EQ(Decoded(reader, "empty"), Bytes());
+  const ParsedPack P = ParsePack(ReadFile("C:\\p.pak"));
+  ASSERT_EQ(P.Records.size(), 4u);
+  EXPECT_EQ(P.Records[0].Comp, 0);
+  EXPECT_EQ(P.Records[0].Size, 0);
+  EXPECT_EQ(P.Records[0].DSize, 0);
+  EXPECT_EQ(P.Records[0].Crc, 0xFFFF);
+  EXPECT_EQ(P.Records[1].Offset, 0);  // no padding after an empty entry
+  EXPECT_EQ(P.Records[1].Comp, 0);
+  EXPECT_EQ(P.Records[1].Stored, Noise);
+  EXPECT_EQ(P.Records[2].Comp, 2);
+  EXPECT_GE(P.Records[2].DSize, P.Records[2].Size);
+  EXPECT_EQ(P.Records[3].Comp, 0);
+  TOxPack Reader;
+  ASSERT_TRUE(Reader.LoadPack("C:\\p.pak"));
+  EXPECT_EQ(Decoded(Reader, "larger"), Noise);
+  EXPECT_EQ(Decoded(Reader, "empty"), Bytes());
 }
 
 TEST_F(PackWriter, AddFileErrorsShowOneMessageAndChangeNothing) {
   Source("C:\\a.txt", ToBytes("some text"));
-  auto pack = Writer("C:\\p.pak");
-  ASSERT_TRUE(pack->AddFile("Setup.dat", "C:\\a.txt", ckNon, true));
+  auto Pack = Writer("C:\\p.pak");
+  ASSERT_TRUE(Pack->AddFile("Setup.dat", "C:\\a.txt", ckNon, true));
   const struct {
     std::string Name, Path;
     int Kind;
     std::string Message;
-  } cases[] = {
+  } Cases[] = {
       {"SETUP.DAT", "C:\\a.txt", ckNon, "ファイル名SETUP.DATが不正です。"},
       {std::string(26, 'n'), "C:\\a.txt", ckNon, "ファイル名" + std::string(26, 'n') + "が不正です。"},
       {"", "C:\\a.txt", ckNon, "ファイル名が不正です。"},
       {"b.txt", "C:\\missing.txt", ckBrenvik, "ファイルC:\\missing.txtが開けません。"},
   };
-  for (const auto& c : cases) {
-    const size_t boxes = Boxes();
-    EXPECT_FALSE(pack->AddFile(c.Name, c.Path, c.Kind, true)) << c.Name;
-    ASSERT_EQ(Boxes(), boxes + 1);
-    EXPECT_EQ(sim::MessageBoxes().back().Text, c.Message);
-    EXPECT_EQ(pack->LastError(), c.Message);
-    EXPECT_EQ(pack->GetFileNum(), 1);
+  for (const auto& C : Cases) {
+    const size_t BoxesBefore = Boxes();
+    EXPECT_FALSE(Pack->AddFile(C.Name, C.Path, C.Kind, true)) << C.Name;
+    ASSERT_EQ(Boxes(), BoxesBefore + 1);
+    EXPECT_EQ(sim::MessageBoxes().back().Text, C.Message);
+    EXPECT_EQ(Pack->LastError(), C.Message);
+    EXPECT_EQ(Pack->GetFileNum(), 1);
   }
   sim::SetTempFolder("");
-  EXPECT_FALSE(pack->AddFile("c.txt", "C:\\a.txt", ckQuorrel, true));
+  EXPECT_FALSE(Pack->AddFile("c.txt", "C:\\a.txt", ckQuorrel, true));
   EXPECT_EQ(sim::MessageBoxes().back().Text, "テンポラリファイルが作れません。");
   // Without compression no temporary file is needed.
-  EXPECT_TRUE(pack->AddFile("c.txt", "C:\\a.txt", ckNot, true));
-  EXPECT_EQ(pack->LastError(), "");
-  EXPECT_TRUE(pack->EndPack());
-  const ParsedPack p = ParsePack(ReadFile("C:\\p.pak"));
-  ASSERT_EQ(p.Records.size(), 2u);
-  EXPECT_EQ(p.Records[1].Offset, 16);
+  EXPECT_TRUE(Pack->AddFile("c.txt", "C:\\a.txt", ckNot, true));
+  EXPECT_EQ(Pack->LastError(), "");
+  EXPECT_TRUE(Pack->EndPack());
+  const ParsedPack P = ParsePack(ReadFile("C:\\p.pak"));
+  ASSERT_EQ(P.Records.size(), 2u);
+  EXPECT_EQ(P.Records[1].Offset, 16);
 }
 
 TEST_F(PackWriter, TemporaryNamesAreReservedInOrder) {
   // Two writers taking names one after the other, before either writes
   // anything, must not share one.
-  TOxPack first, second;
-  std::string a, b;
-  ASSERT_TRUE(first.MakeTempFile(a));
-  ASSERT_TRUE(second.MakeTempFile(b));
-  EXPECT_EQ(a, "C:\\Temp\\OxTmp000.OxPack");
-  EXPECT_EQ(b, "C:\\Temp\\OxTmp001.OxPack");
-  EXPECT_TRUE(Exists(a));
-  EXPECT_TRUE(Exists(b));
+  TOxPack First, Second;
+  std::string A, B;
+  ASSERT_TRUE(First.MakeTempFile(A));
+  ASSERT_TRUE(Second.MakeTempFile(B));
+  EXPECT_EQ(A, "C:\\Temp\\OxTmp000.OxPack");
+  EXPECT_EQ(B, "C:\\Temp\\OxTmp001.OxPack");
+  EXPECT_TRUE(Exists(A));
+  EXPECT_TRUE(Exists(B));
   // Names taken by a file or a folder are skipped.
   WriteFile("C:\\Temp\\OxTmp002.OxPack", ToBytes("someone's"));
   std::filesystem::create_directory(sim::HostPath("C:\\Temp\\OxTmp003.OxPack"));
-  ASSERT_TRUE(first.MakeTempFile(a));
-  EXPECT_EQ(a, "C:\\Temp\\OxTmp004.OxPack");
+  ASSERT_TRUE(First.MakeTempFile(A));
+  EXPECT_EQ(A, "C:\\Temp\\OxTmp004.OxPack");
   EXPECT_EQ(ReadFile("C:\\Temp\\OxTmp002.OxPack"), ToBytes("someone's"));
 
   // Compression works around names in use and removes only its own file.
   Source("C:\\t", TextBytes(5000));
-  auto writer = Writer("C:\\p.pak");
-  ASSERT_TRUE(writer->AddFile("t", "C:\\t", ckBrenvik, true));
+  auto Compressing = Writer("C:\\p.pak");
+  ASSERT_TRUE(Compressing->AddFile("t", "C:\\t", ckBrenvik, true));
   EXPECT_EQ(TempFiles(), 5);
   EXPECT_FALSE(Exists("C:\\Temp\\OxTmp005.OxPack"));
 
   // The last number, then none; a folder that cannot take files gives none.
-  for (int i = 5; i < 999; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "C:\\Temp\\OxTmp%03d.OxPack", i);
-    WriteFile(name, {});
+  for (int I = 5; I < 999; ++I) {
+    char Name[32];
+    std::snprintf(Name, sizeof Name, "C:\\Temp\\OxTmp%03d.OxPack", I);
+    WriteFile(Name, {});
   }
-  ASSERT_TRUE(first.MakeTempFile(a));
-  EXPECT_EQ(a, "C:\\Temp\\OxTmp999.OxPack");
-  EXPECT_FALSE(first.MakeTempFile(a));
+  ASSERT_TRUE(First.MakeTempFile(A));
+  EXPECT_EQ(A, "C:\\Temp\\OxTmp999.OxPack");
+  EXPECT_FALSE(First.MakeTempFile(A));
   sim::SetTempFolder("C:\\NoSuchFolder\\");
-  EXPECT_FALSE(first.MakeTempFile(a));
-  EXPECT_FALSE(writer->AddFile("u", "C:\\t", ckBrenvik, true));
-  EXPECT_EQ(writer->LastError(), "テンポラリファイルが作れません。");
+  EXPECT_FALSE(First.MakeTempFile(A));
+  EXPECT_FALSE(Compressing->AddFile("u", "C:\\t", ckBrenvik, true));
+  EXPECT_EQ(Compressing->LastError(), "テンポラリファイルが作れません。");
 }
 
 TEST_F(PackWriter, ConsoleProgramGetsTheErrorOnStderrInsteadOfABox) {
-  auto pack = Writer("C:\\p.pak");
-  const std::string oldTitle = Application->Title;
+  auto Pack = Writer("C:\\p.pak");
+  const std::string OldTitle = Application->Title;
   Application->Title = "oxpack";
   Application->ConsoleProgram = true;
   testing::internal::CaptureStderr();
-  const bool added = pack->AddFile("b.txt", "C:\\missing.txt", ckBrenvik, true);
-  const std::string err = testing::internal::GetCapturedStderr();
+  const bool Added = Pack->AddFile("b.txt", "C:\\missing.txt", ckBrenvik, true);
+  const std::string Err = testing::internal::GetCapturedStderr();
   Application->ConsoleProgram = false;
-  Application->Title = oldTitle;
-  EXPECT_FALSE(added);
+  Application->Title = OldTitle;
+  EXPECT_FALSE(Added);
   EXPECT_EQ(Boxes(), 0u);
-  EXPECT_EQ(err, "oxpack: ファイルC:\\missing.txtが開けません。\n");
-  EXPECT_EQ(pack->LastError(), "ファイルC:\\missing.txtが開けません。");
+  EXPECT_EQ(Err, "oxpack: ファイルC:\\missing.txtが開けません。\n");
+  EXPECT_EQ(Pack->LastError(), "ファイルC:\\missing.txtが開けません。");
 }
 
 TEST_F(PackWriter, DeleteThenAddTheSameName) {
   Source("C:\\one", ToBytes("first"));
   Source("C:\\two", ToBytes("second"));
   {
-    auto pack = Writer("C:\\p.pak");
-    ASSERT_TRUE(pack->AddFile("Setup.dat", "C:\\one", ckNon, true));
-    EXPECT_FALSE(pack->DelFile("other"));
-    ASSERT_TRUE(pack->DelFile("SETUP.dat"));
-    EXPECT_EQ(pack->CheckFileName("Setup.dat"), -1);
-    ASSERT_TRUE(pack->AddFile("Setup.dat", "C:\\two", ckNon, true));
+    auto Pack = Writer("C:\\p.pak");
+    ASSERT_TRUE(Pack->AddFile("Setup.dat", "C:\\one", ckNon, true));
+    EXPECT_FALSE(Pack->DelFile("other"));
+    ASSERT_TRUE(Pack->DelFile("SETUP.dat"));
+    EXPECT_EQ(Pack->CheckFileName("Setup.dat"), -1);
+    ASSERT_TRUE(Pack->AddFile("Setup.dat", "C:\\two", ckNon, true));
   }
-  const ParsedPack p = ParsePack(ReadFile("C:\\p.pak"));
-  ASSERT_EQ(p.Records.size(), 2u);
-  EXPECT_EQ(p.Records[0].Name, "");
-  EXPECT_EQ(p.Records[0].Ext, "");
-  EXPECT_EQ(p.Records[0].Stored, ToBytes("first"));  // the data stays
-  EXPECT_EQ(p.Records[1].Name, "Setup");
-  TOxPack reader;
-  ASSERT_TRUE(reader.LoadPack("C:\\p.pak"));
-  EXPECT_EQ(reader.CheckFileName("setup.dat"), 1);
-  EXPECT_EQ(Decoded(reader, "Setup.dat"), ToBytes("second"));
+  const ParsedPack P = ParsePack(ReadFile("C:\\p.pak"));
+  ASSERT_EQ(P.Records.size(), 2u);
+  EXPECT_EQ(P.Records[0].Name, "");
+  EXPECT_EQ(P.Records[0].Ext, "");
+  EXPECT_EQ(P.Records[0].Stored, ToBytes("first"));  // the data stays
+  EXPECT_EQ(P.Records[1].Name, "Setup");
+  TOxPack Reader;
+  ASSERT_TRUE(Reader.LoadPack("C:\\p.pak"));
+  EXPECT_EQ(Reader.CheckFileName("setup.dat"), 1);
+  EXPECT_EQ(Decoded(Reader, "Setup.dat"), ToBytes("second"));
 }
 
 TEST_F(PackWriter, AddPackCopiesStoredBytes) {
-  const Bytes text = TextBytes(40000);
-  Source("C:\\text", text, 0x01D7123412341234);
+  const Bytes Text = TextBytes(40000);
+  Source("C:\\text", Text, 0x01D7123412341234);
   Writer("C:\\src.pak")->AddFile("doc.txt", "C:\\text", ckBrenvik, true);
-  TOxPack src;
-  ASSERT_TRUE(src.LoadPack("C:\\src.pak"));
+  TOxPack Src;
+  ASSERT_TRUE(Src.LoadPack("C:\\src.pak"));
   {
-    auto dest = Writer("C:\\dest.pak");
-    ASSERT_TRUE(dest->AddPack("copy.txt", &src, "DOC.TXT"));
-    EXPECT_FALSE(dest->AddPack("COPY.TXT", &src, "doc.txt"));
-    EXPECT_FALSE(dest->AddPack("x", &src, "missing"));
-    EXPECT_FALSE(dest->AddPack(std::string(26, 'x'), &src, "doc.txt"));
-    EXPECT_FALSE(dest->AddPack("self", dest.get(), "copy.txt"));
+    auto Dest = Writer("C:\\dest.pak");
+    ASSERT_TRUE(Dest->AddPack("copy.txt", &Src, "DOC.TXT"));
+    EXPECT_FALSE(Dest->AddPack("COPY.TXT", &Src, "doc.txt"));
+    EXPECT_FALSE(Dest->AddPack("x", &Src, "missing"));
+    EXPECT_FALSE(Dest->AddPack(std::string(26, 'x'), &Src, "doc.txt"));
+    EXPECT_FALSE(Dest->AddPack("self", Dest.get(), "copy.txt"));
   }
-  const ParsedPack a = ParsePack(ReadFile("C:\\src.pak"));
-  const ParsedPack b = ParsePack(ReadFile("C:\\dest.pak"));
-  ASSERT_EQ(b.Records.size(), 1u);
-  EXPECT_EQ(b.Records[0].Name, "copy");
-  EXPECT_EQ(b.Records[0].Comp, 2);
-  EXPECT_EQ(b.Records[0].Size, a.Records[0].Size);
-  EXPECT_EQ(b.Records[0].Time, a.Records[0].Time);
-  EXPECT_EQ(b.Records[0].Stored, a.Records[0].Stored);
-  EXPECT_EQ(b.Records[0].Crc, a.Records[0].Crc);
+  const ParsedPack A = ParsePack(ReadFile("C:\\src.pak"));
+  const ParsedPack B = ParsePack(ReadFile("C:\\dest.pak"));
+  ASSERT_EQ(B.Records.size(), 1u);
+  EXPECT_EQ(B.Records[0].Name, "copy");
+  EXPECT_EQ(B.Records[0].Comp, 2);
+  EXPECT_EQ(B.Records[0].Size, A.Records[0].Size);
+  EXPECT_EQ(B.Records[0].Time, A.Records[0].Time);
+  EXPECT_EQ(B.Records[0].Stored, A.Records[0].Stored);
+  EXPECT_EQ(B.Records[0].Crc, A.Records[0].Crc);
   EXPECT_EQ(Boxes(), 0u);
 
   // A damaged source entry in the source's cmEachFile: one box, no copy.
-  Bytes damaged = ReadFile("C:\\src.pak");
-  damaged[20] ^= 1;
-  WriteFile("C:\\bad.pak", damaged);
-  TOxPack bad;
-  bad.CrcMode = cmEachFile;
-  ASSERT_TRUE(bad.LoadPack("C:\\bad.pak"));
-  auto dest = Writer("C:\\dest2.pak");
-  EXPECT_FALSE(dest->AddPack("copy.txt", &bad, "doc.txt"));
+  Bytes Damaged = ReadFile("C:\\src.pak");
+  Damaged[20] ^= 1;
+  WriteFile("C:\\bad.pak", Damaged);
+  TOxPack Bad;
+  Bad.CrcMode = cmEachFile;
+  ASSERT_TRUE(Bad.LoadPack("C:\\bad.pak"));
+  auto Dest = Writer("C:\\dest2.pak");
+  EXPECT_FALSE(Dest->AddPack("copy.txt", &Bad, "doc.txt"));
   EXPECT_EQ(Boxes(), 1u);
-  EXPECT_EQ(dest->GetFileNum(), 0);
+  EXPECT_EQ(Dest->GetFileNum(), 0);
 }
 
 TEST_F(PackWriter, LegacyPackIsRewrittenInTheCurrentLayout) {
-  WriteFile("C:\\old.pak", BuildPack(0x0100, {{"keep", "txt", ToBytes("kept bytes")}, {"drop", "txt", ToBytes("dropped")}}));
+  WriteFile("C:\\old.pak",
+            BuildPack(0x0100, {{"keep", "txt", ToBytes("kept bytes")}, {"drop", "txt", ToBytes("dropped")}}));
   {
-    TOxPack pack;
-    pack.SetReadOnly(false);
-    ASSERT_TRUE(pack.LoadPack("C:\\old.pak"));
-    ASSERT_TRUE(pack.DelFile("drop.txt"));
-    EXPECT_TRUE(pack.EndPack());
+    TOxPack Pack;
+    Pack.SetReadOnly(false);
+    ASSERT_TRUE(Pack.LoadPack("C:\\old.pak"));
+    ASSERT_TRUE(Pack.DelFile("drop.txt"));
+    EXPECT_TRUE(Pack.EndPack());
   }
-  const ParsedPack p = ParsePack(ReadFile("C:\\old.pak"));
-  EXPECT_EQ(p.Version, 0x0301);
-  ASSERT_EQ(p.Records.size(), 2u);
-  EXPECT_EQ(p.Records[0].Time, OxLegacyTime);
-  EXPECT_EQ(p.Records[0].DSize, 10);
-  EXPECT_EQ(p.Records[0].IsCrc, 0);
-  EXPECT_EQ(p.Records[1].Name, "");
-  TOxPack reader;
-  reader.CrcMode = cmPackAll;
-  ASSERT_TRUE(reader.LoadPack("C:\\old.pak"));
-  std::unique_ptr<TMemoryStream> s(reader.OxMakeStream("keep.txt"));
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(s->Memory()), size_t(s->Size())), "kept bytes");
+  const ParsedPack P = ParsePack(ReadFile("C:\\old.pak"));
+  EXPECT_EQ(P.Version, 0x0301);
+  ASSERT_EQ(P.Records.size(), 2u);
+  EXPECT_EQ(P.Records[0].Time, OxLegacyTime);
+  EXPECT_EQ(P.Records[0].DSize, 10);
+  EXPECT_EQ(P.Records[0].IsCrc, 0);
+  EXPECT_EQ(P.Records[1].Name, "");
+  TOxPack Reader;
+  Reader.CrcMode = cmPackAll;
+  ASSERT_TRUE(Reader.LoadPack("C:\\old.pak"));
+  std::unique_ptr<TMemoryStream> S(Reader.OxMakeStream("keep.txt"));
+  ASSERT_NE(S, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(S->Memory()), size_t(S->Size())), "kept bytes");
 }
 
 TEST_F(PackWriter, OpenedPackGrowsByAddedEntries) {
@@ -334,33 +350,59 @@ TEST_F(PackWriter, OpenedPackGrowsByAddedEntries) {
   Source("C:\\b", TextBytes(3000));
   Writer("C:\\p.pak")->AddFile("a", "C:\\a", ckNon, true);
   {
-    TOxPack pack;
-    pack.SetReadOnly(false);
-    ASSERT_TRUE(pack.LoadPack("C:\\p.pak"));
-    ASSERT_TRUE(pack.AddFile("b", "C:\\b", ckQuorrel, true));
+    TOxPack Pack;
+    Pack.SetReadOnly(false);
+    ASSERT_TRUE(Pack.LoadPack("C:\\p.pak"));
+    ASSERT_TRUE(Pack.AddFile("b", "C:\\b", ckQuorrel, true));
   }
-  const ParsedPack p = ParsePack(ReadFile("C:\\p.pak"));
-  EXPECT_EQ(p.Version, 0x0301);
-  ASSERT_EQ(p.Records.size(), 2u);
-  EXPECT_EQ(p.Records[1].Offset, 16);
-  EXPECT_EQ(p.Records[1].Comp, 1);
+  const ParsedPack P = ParsePack(ReadFile("C:\\p.pak"));
+  EXPECT_EQ(P.Version, 0x0301);
+  ASSERT_EQ(P.Records.size(), 2u);
+  EXPECT_EQ(P.Records[1].Offset, 16);
+  EXPECT_EQ(P.Records[1].Comp, 1);
 }
 
 TEST_F(PackWriter, FailedWriteWhileFinishingIsReported) {
   Source("C:\\a", NoiseBytes(5000, 7));
-  auto pack = Writer("C:\\p.pak");
-  ASSERT_TRUE(pack->AddFile("a", "C:\\a", ckNon, true));
+  auto Pack = Writer("C:\\p.pak");
+  ASSERT_TRUE(Pack->AddFile("a", "C:\\a", ckNon, true));
   // The file may not grow past its data: the table cannot be written.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  rlimit small = old;
-  small.rlim_cur = 16 + 5008;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool finished = pack->EndPack();
-  setrlimit(RLIMIT_FSIZE, &old);
-  EXPECT_FALSE(finished);
-  EXPECT_FALSE(pack->Opened());
+  bool Finished = true;
+  UnderFileSizeLimit(16 + 5008, [&] { Finished = Pack->EndPack(); });
+  EXPECT_FALSE(Finished);
+  EXPECT_FALSE(Pack->Opened());
+}
+
+// A pack that cannot take an entry's bytes: false with no message, the table
+// as it was, and no temporary file left, whether the entry was to be stored
+// from the source or from the temporary file.
+TEST_F(PackWriter, PackThatCannotTakeTheBytesKeepsItsTable) {
+  Source("C:\\noise", NoiseBytes(20000, 8));
+  Source("C:\\text", TextBytes(150000));
+  TOxFileTable3 Encoded;
+  {
+    auto Scratch = Writer("C:\\scratch.pak");
+    ASSERT_TRUE(Scratch->AddFile("t", "C:\\text", ckBrenvik, true));
+    ASSERT_TRUE(Scratch->GetRecord(0, Encoded));
+    ASSERT_EQ(Encoded.Comp, ckBrenvik);
+  }
+  auto Pack = Writer("C:\\p.pak");
+  ASSERT_TRUE(Pack->AddFile("a", "C:\\noise", ckNon, true));
+  // The temporary file fits under the limit; the pack cannot take it.
+  const int64_t PackSize = 16 + 20000;
+  ASSERT_LT(Encoded.DSize, PackSize);
+  for (const char* Path : {"C:\\noise", "C:\\text"}) {
+    bool Added = true;
+    UnderFileSizeLimit(PackSize + Encoded.DSize / 2, [&] { Added = Pack->AddFile("b", Path, ckBrenvik, true); });
+    EXPECT_FALSE(Added) << Path;
+    EXPECT_EQ(Pack->LastError(), "");
+    EXPECT_EQ(Pack->GetFileNum(), 1);
+    EXPECT_EQ(TempFiles(), 0) << Path;
+  }
+  EXPECT_EQ(Boxes(), 0u);
+  ASSERT_TRUE(Pack->AddFile("b", "C:\\text", ckBrenvik, true));
+  EXPECT_TRUE(Pack->EndPack());
+  EXPECT_EQ(ParsePack(ReadFile("C:\\p.pak")).Records.size(), 2u);
 }
 
 }  // namespace

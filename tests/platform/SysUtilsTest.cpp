@@ -74,4 +74,22 @@ TEST(ExtractFileExt, TakesTheDotOfTheLastNameOnly) {
   EXPECT_EQ(ExtractFileExt(""), "");
 }
 
+TEST(UpperCase, ChangesOnlyAsciiLettersAndSameTextComparesThatWay) {
+  EXPECT_EQ(UpperCase("c:\\Program Files\\setup.exe"), "C:\\PROGRAM FILES\\SETUP.EXE");
+  EXPECT_EQ(UpperCase("ä日本z"), "ä日本Z");  // UTF-8 bytes are all above 0x7F
+  EXPECT_EQ(UpperCase("@[`{"), "@[`{");      // the neighbours of both alphabets
+  EXPECT_EQ(UpCase('q'), 'Q');
+  EXPECT_EQ(UpCase('\xE4'), '\xE4');
+  struct TCase {
+    const char* A;
+    const char* B;
+    bool Same;
+  };
+  const TCase Cases[] = {
+      {"Hanako", "HANAKO", true},  {"hanako", "Hanako", true}, {"", "", true},    {"Hanako", "Hanak", false},
+      {"Hanako", "Hanakq", false}, {"ä", "Ä", false},          {"@", "`", false}, {"[", "{", false},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(SameText(C.A, C.B), C.Same) << C.A << " / " << C.B;
+}
+
 }  // namespace

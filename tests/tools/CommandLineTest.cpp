@@ -7,28 +7,29 @@
 
 namespace {
 
-const char* const Commands[] = {"create", "add",  "list", "extract", "verify",
+const char* const Commands[] = {"create", "add",  "list", "extract",  "verify",
                                 "delete", "copy", "cat",  "compress", "decompress"};
 
 TEST(OxpackCommandLine, VersionAndHelpGoToStdoutWithExitZero) {
-  TToolResult version = RunTool({"--version"});
-  EXPECT_EQ(version.Exit, 0);
-  EXPECT_EQ(version.Out.rfind("oxpack ", 0), 0u) << version.Out;
-  EXPECT_EQ(version.Err, "");
+  TToolResult Version = RunTool({"--version"});
+  EXPECT_EQ(Version.Exit, 0);
+  EXPECT_EQ(Version.Out, std::string("oxpack ") + OX_PROJECT_VERSION + "\n");
+  EXPECT_EQ(Version.Err, "");
 
-  TToolResult help = RunTool({"--help"});
-  EXPECT_EQ(help.Exit, 0);
-  EXPECT_EQ(help.Err, "");
-  for (const char* command : Commands) EXPECT_NE(help.Out.find(std::string("  ") + command + " "), std::string::npos) << command;
+  TToolResult Help = RunTool({"--help"});
+  EXPECT_EQ(Help.Exit, 0);
+  EXPECT_EQ(Help.Err, "");
+  for (const char* Command : Commands)
+    EXPECT_NE(Help.Out.find(std::string("  ") + Command + " "), std::string::npos) << Command;
 }
 
 TEST(OxpackCommandLine, EverySubcommandHasHelp) {
-  for (const char* command : Commands) {
-    for (const char* flag : {"--help", "-h"}) {
-      TToolResult result = RunTool({command, flag});
-      EXPECT_EQ(result.Exit, 0) << command;
-      EXPECT_EQ(result.Out.rfind(std::string("Usage: oxpack ") + command + " ", 0), 0u) << result.Out;
-      EXPECT_EQ(result.Err, "") << command;
+  for (const char* Command : Commands) {
+    for (const char* Flag : {"--help", "-h"}) {
+      TToolResult Result = RunTool({Command, Flag});
+      EXPECT_EQ(Result.Exit, 0) << Command;
+      EXPECT_EQ(Result.Out.rfind(std::string("Usage: oxpack ") + Command + " ", 0), 0u) << Result.Out;
+      EXPECT_EQ(Result.Err, "") << Command;
     }
   }
 }
@@ -39,7 +40,7 @@ struct TUsageCase {
 };
 
 TEST(OxpackCommandLine, BadUsageIsOneLineOnStderrWithExitTwo) {
-  const TUsageCase cases[] = {
+  const TUsageCase Cases[] = {
       {{}, "no command given"},
       {{"frobnicate"}, "unknown command 'frobnicate'"},
       {{"list"}, "missing operands"},
@@ -60,22 +61,22 @@ TEST(OxpackCommandLine, BadUsageIsOneLineOnStderrWithExitTwo) {
       {{"decompress", "--codec", "1", "--size", "12x", "in", "out"}, "--size must be a number"},
       {{"decompress", "--codec", "1", "--size", "2147483648", "in", "out"}, "--size must be a number"},
   };
-  for (const auto& c : cases) {
-    TToolResult result = RunTool(c.Args);
-    std::string shown = c.Args.empty() ? "(none)" : c.Args[0];
-    EXPECT_EQ(result.Exit, 2) << shown << " " << result.Err;
-    EXPECT_EQ(result.Out, "") << shown;
-    EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
-    EXPECT_EQ(result.Err.find('\n'), result.Err.size() - 1) << "one line: " << result.Err;
+  for (const auto& C : Cases) {
+    TToolResult Result = RunTool(C.Args);
+    std::string Shown = C.Args.empty() ? "(none)" : C.Args[0];
+    EXPECT_EQ(Result.Exit, 2) << Shown << " " << Result.Err;
+    EXPECT_EQ(Result.Out, "") << Shown;
+    EXPECT_NE(Result.Err.find(C.Message), std::string::npos) << Result.Err;
+    EXPECT_EQ(Result.Err.find('\n'), Result.Err.size() - 1) << "one line: " << Result.Err;
   }
 }
 
 TEST(OxpackCommandLine, DoubleDashEndsOptions) {
-  TTempDir dir;
+  TTempDir Dir;
   // Without "--" the name would be taken for an unknown option.
-  TToolResult result = RunTool({"list", "--", dir / "-odd.pak"});
-  EXPECT_EQ(result.Exit, 1) << result.Err;
-  EXPECT_NE(result.Err.find("-odd.pak"), std::string::npos) << result.Err;
+  TToolResult Result = RunTool({"list", "--", Dir / "-odd.pak"});
+  EXPECT_EQ(Result.Exit, 1) << Result.Err;
+  EXPECT_NE(Result.Err.find("-odd.pak"), std::string::npos) << Result.Err;
 }
 
 }  // namespace

@@ -1,97 +1,89 @@
 #include "PackImage.h"
 
+#include "Bytes.h"
+
 #include <cstring>
 #include <stdexcept>
 
 namespace {
 
-void Put(std::string& out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+std::string Field(const std::string& Text, size_t Width) {
+  std::string Padded = Text.substr(0, Width);
+  Padded.resize(Width, '\0');
+  return Padded;
 }
 
-uint64_t Get(const std::string& in, size_t at, int bytes) {
-  uint64_t value = 0;
-  for (int i = 0; i < bytes; ++i) value |= uint64_t(static_cast<unsigned char>(in[at + i])) << (8 * i);
-  return value;
-}
-
-std::string Field(const std::string& text, size_t width) {
-  std::string field = text.substr(0, width);
-  field.resize(width, '\0');
-  return field;
-}
-
-std::string Trimmed(const std::string& field) { return field.substr(0, field.find('\0')); }
+std::string Trimmed(const std::string& Padded) { return Padded.substr(0, Padded.find('\0')); }
 
 }  // namespace
 
-uint16_t ImageCrc(const std::string& bytes) {
-  uint16_t crc = 0xFFFF;
-  for (unsigned char b : bytes) {
-    crc ^= b;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0x8408 : crc >> 1;
+uint16_t ImageCrc(const std::string& Bytes) {
+  uint16_t Crc = 0xFFFF;
+  for (unsigned char B : Bytes) {
+    Crc ^= B;
+    for (int Bit = 0; Bit < 8; ++Bit) Crc = (Crc & 1) ? (Crc >> 1) ^ 0x8408 : Crc >> 1;
   }
-  return crc;
+  return Crc;
 }
 
-std::string BuildPackImage(const std::vector<TImageEntry>& entries, uint16_t version) {
-  std::string data, table;
-  for (const auto& entry : entries) {
-    int32_t offset = static_cast<int32_t>(data.size());
-    data += entry.Stored;
-    data.resize((data.size() + 15) / 16 * 16, '\0');
-    int32_t size = entry.Size >= 0 ? entry.Size : static_cast<int32_t>(entry.Stored.size());
-    table += Field(entry.Name, 21) + Field(entry.Ext, 3);
-    Put(table, static_cast<uint32_t>(offset), 4);
-    Put(table, static_cast<uint32_t>(size), 4);
-    if (version == 0x0100) continue;
-    Put(table, entry.Stored.size(), 4);
-    Put(table, static_cast<uint8_t>(entry.Comp), 1);
-    if (version == 0x0200) {
-      Put(table, 0, 3);
+std::string BuildPackImage(const std::vector<TImageEntry>& Entries, uint16_t Version) {
+  std::string Data, Table;
+  for (const auto& Entry : Entries) {
+    int32_t Offset = static_cast<int32_t>(Data.size());
+    Data += Entry.Stored;
+    Data.resize((Data.size() + 15) / 16 * 16, '\0');
+    int32_t Size = Entry.Size >= 0 ? Entry.Size : static_cast<int32_t>(Entry.Stored.size());
+    Table += Field(Entry.Name, 21) + Field(Entry.Ext, 3);
+    Append32(Table, static_cast<uint32_t>(Offset));
+    Append32(Table, static_cast<uint32_t>(Size));
+    if (Version == 0x0100) continue;
+    Append32(Table, static_cast<uint32_t>(Entry.Stored.size()));
+    Table += static_cast<char>(Entry.Comp);
+    if (Version == 0x0200) {
+      Table.append(3, '\0');
       continue;
     }
-    Put(table, entry.HasCrc ? 1 : 0, 1);
-    Put(table, entry.HasCrc ? ImageCrc(entry.Stored) : 0, 2);
-    Put(table, entry.Time, 8);
+    Table += static_cast<char>(Entry.HasCrc ? 1 : 0);
+    Append16(Table, Entry.HasCrc ? ImageCrc(Entry.Stored) : 0);
+    Append64(Table, Entry.Time);
   }
-  std::string pack = "OxPack";
-  Put(pack, version, 2);
-  Put(pack, data.size(), 4);
-  Put(pack, entries.size(), 4);
-  pack += data + table;
-  if (version >= 0x0300) Put(pack, ImageCrc(pack), 2);
-  return pack;
+  std::string Pack = "OxPack";
+  Append16(Pack, Version);
+  Append32(Pack, static_cast<uint32_t>(Data.size()));
+  Append32(Pack, static_cast<uint32_t>(Entries.size()));
+  Pack += Data + Table;
+  if (Version >= 0x0300) Append16(Pack, ImageCrc(Pack));
+  return Pack;
 }
 
-TParsedImage ParsePackImage(const std::string& bytes) {
-  TParsedImage image;
-  if (bytes.size() < 18 || bytes.compare(0, 6, "OxPack") != 0) throw std::runtime_error("no pack header");
-  image.Version = static_cast<uint16_t>(Get(bytes, 6, 2));
-  image.DataSize = static_cast<int32_t>(Get(bytes, 8, 4));
-  image.FileNum = static_cast<int32_t>(Get(bytes, 12, 4));
-  if (image.Version != 0x0300 && image.Version != 0x0301) throw std::runtime_error("not a current version");
-  size_t tableAt = 16 + size_t(image.DataSize);
-  size_t crcAt = tableAt + 48 * size_t(image.FileNum);
-  if (bytes.size() < crcAt + 2) throw std::runtime_error("pack shorter than its header promises");
-  for (int i = 0; i < image.FileNum; ++i) {
-    size_t at = tableAt + 48 * size_t(i);
-    TImageRecord record;
-    record.Name = Trimmed(bytes.substr(at, 21));
-    record.Ext = Trimmed(bytes.substr(at + 21, 3));
-    record.Offset = static_cast<int32_t>(Get(bytes, at + 24, 4));
-    record.Size = static_cast<int32_t>(Get(bytes, at + 28, 4));
-    record.DSize = static_cast<int32_t>(Get(bytes, at + 32, 4));
-    record.Comp = static_cast<int8_t>(Get(bytes, at + 36, 1));
-    record.IsCrc = static_cast<uint8_t>(Get(bytes, at + 37, 1));
-    record.Crc = static_cast<uint16_t>(Get(bytes, at + 38, 2));
-    record.Time = Get(bytes, at + 40, 8);
-    image.Records.push_back(record);
+TParsedImage ParsePackImage(const std::string& Bytes) {
+  TParsedImage Image;
+  if (Bytes.size() < 18 || Bytes.compare(0, 6, "OxPack") != 0) throw std::runtime_error("no pack header");
+  Image.Version = Get16(Bytes, 6);
+  Image.DataSize = static_cast<int32_t>(Get32(Bytes, 8));
+  Image.FileNum = static_cast<int32_t>(Get32(Bytes, 12));
+  if (Image.Version != 0x0300 && Image.Version != 0x0301) throw std::runtime_error("not a current version");
+  size_t TableAt = 16 + size_t(Image.DataSize);
+  size_t CrcAt = TableAt + 48 * size_t(Image.FileNum);
+  if (Bytes.size() < CrcAt + 2) throw std::runtime_error("pack shorter than its header promises");
+  for (int I = 0; I < Image.FileNum; ++I) {
+    size_t At = TableAt + 48 * size_t(I);
+    TImageRecord Record;
+    Record.Name = Trimmed(Bytes.substr(At, 21));
+    Record.Ext = Trimmed(Bytes.substr(At + 21, 3));
+    Record.Offset = static_cast<int32_t>(Get32(Bytes, At + 24));
+    Record.Size = static_cast<int32_t>(Get32(Bytes, At + 28));
+    Record.DSize = static_cast<int32_t>(Get32(Bytes, At + 32));
+    Record.Comp = static_cast<int8_t>(Bytes[At + 36]);
+    Record.IsCrc = static_cast<uint8_t>(Bytes[At + 37]);
+    Record.Crc = Get16(Bytes, At + 38);
+    Record.Time = Get64(Bytes, At + 40);
+    Image.Records.push_back(Record);
   }
-  image.PackCrcOk = ImageCrc(bytes.substr(0, crcAt)) == Get(bytes, crcAt, 2);
-  return image;
+  Image.PackCrcOk = ImageCrc(Bytes.substr(0, CrcAt)) == Get16(Bytes, CrcAt);
+  return Image;
 }
 
-std::string StoredBytes(const std::string& pack, const TImageRecord& record) {
-  return pack.substr(16 + size_t(record.Offset), size_t(record.DSize));
+std::string StoredBytes(const std::string& Pack, const TImageRecord& Record) {
+  return Pack.substr(16 + size_t(Record.Offset), size_t(Record.DSize));
 }

@@ -19,11 +19,11 @@ struct TImageEntry {
 };
 
 // CRC-16 with reflected constant 0x8408, start 0xFFFF, no final XOR.
-uint16_t ImageCrc(const std::string& bytes);
+uint16_t ImageCrc(const std::string& Bytes);
 
-// A complete pack of `version` (0x0100 and 0x0200 get their short records and
+// A complete pack of `Version` (0x0100 and 0x0200 get their short records and
 // no pack CRC). Deleted entries are given with empty Name and Ext.
-std::string BuildPackImage(const std::vector<TImageEntry>& entries, uint16_t version = 0x0300);
+std::string BuildPackImage(const std::vector<TImageEntry>& Entries, uint16_t Version = 0x0300);
 
 struct TImageRecord {
   std::string Name, Ext;
@@ -44,7 +44,7 @@ struct TParsedImage {
 
 // Reads a pack of version 0x0300 or 0x0301; throws std::runtime_error when
 // the bytes are not one.
-TParsedImage ParsePackImage(const std::string& bytes);
+TParsedImage ParsePackImage(const std::string& Bytes);
 
-// The stored bytes of record `index`.
-std::string StoredBytes(const std::string& pack, const TImageRecord& record);
+// The stored bytes of `Record`.
+std::string StoredBytes(const std::string& Pack, const TImageRecord& Record);

@@ -2,55 +2,45 @@
 
 #include "ToolRunner.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 
-std::string TextData(size_t size) {
-  std::string text;
-  for (int line = 0; text.size() < size; ++line)
-    text += "Line " + std::to_string(line) + ": the quick brown fox jumps over the lazy dog " +
-            std::to_string(line * 7 % 13) + "\n";
-  text.resize(size);
-  return text;
+std::string TextData(size_t Size) {
+  std::string Text;
+  for (int Line = 0; Text.size() < Size; ++Line)
+    Text += "Line " + std::to_string(Line) + ": the quick brown fox jumps over the lazy dog " +
+            std::to_string(Line * 7 % 13) + "\n";
+  Text.resize(Size);
+  return Text;
 }
 
-std::string RandomData(size_t size, unsigned seed) {
-  std::mt19937 generator(seed);
-  std::string data(size, '\0');
-  for (auto& c : data) c = static_cast<char>(generator() & 0xFF);
-  return data;
+std::string RandomData(size_t Size, unsigned Seed) {
+  std::mt19937 Generator(Seed);
+  std::string Data(Size, '\0');
+  for (auto& C : Data) C = static_cast<char>(Generator() & 0xFF);
+  return Data;
 }
 
 namespace {
 
-// Unpacks the smaller corpus once per test program.
-std::filesystem::path CorpusDir() {
-  static TTempDir dir;
-  static bool unpacked = false;
-  static bool tried = false;
-  if (!tried) {
-    tried = true;
-    std::string archive = std::string(OX_CORPUS_DIR) + "/cantrbry.tar.gz";
-    if (std::filesystem::exists(archive)) {
-      std::string command = "tar -xzf '" + archive + "' -C '" + dir.Path().string() + "'";
-      unpacked = std::system(command.c_str()) == 0;
-    }
-  }
-  return unpacked ? dir.Path() : std::filesystem::path();
+// A file of tests/data. A missing one is an error, not a smaller test.
+std::string Fixture(const std::string& Name) {
+  std::filesystem::path Path = std::filesystem::path(OX_TEST_DATA_DIR) / Name;
+  if (!std::filesystem::is_regular_file(Path)) throw std::runtime_error("missing test fixture " + Path.string());
+  return ReadFile(Path);
 }
 
 }  // namespace
 
 std::vector<std::pair<std::string, std::string>> RoundTripInputs() {
-  std::vector<std::pair<std::string, std::string>> inputs = {
+  std::vector<std::pair<std::string, std::string>> Inputs = {
       {"one-byte", "x"},
       {"run", std::string(70000, 'a')},
       {"text", TextData(100000)},
       {"random", RandomData(40000, 7)},
   };
-  std::filesystem::path corpus = CorpusDir();
-  if (!corpus.empty())
-    for (const char* name : {"alice29.txt", "fields.c", "sum", "xargs.1"}) inputs.push_back({name, ReadFile(corpus / name)});
-  return inputs;
+  for (const char* Name : {"manual.md", "setup-dat-sjis.txt", "blocksort-source.txt", "picture.jpg"})
+    Inputs.push_back({Name, Fixture(Name)});
+  return Inputs;
 }

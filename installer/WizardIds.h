@@ -1,0 +1,45 @@
+#pragma once
+// The control IDs of the wizard form. The form gives each control its ID
+// (TControl::SetControlId), Windows makes it the child window's ID, and a
+// driver program finds the control's window by it: both sides read the
+// numbers from here, so moving a control in the form cannot break them.
+
+enum TWizardControl {
+  wcPicturePanel = 1001,
+  wcPictureImage,
+  wcButtonPanel,
+  wcBackButton,
+  wcNextButton,
+  wcCancelButton,
+  wcMessagePanel,
+  wcMessageMemo,
+  wcConfirmCheckBox,
+  wcReadmePanel,
+  wcReadmeLabel1,
+  wcReadmeLabel2,
+  wcReadmeEdit,
+  wcLicensePanel,
+  wcLicenseLabel1,
+  wcLicenseLabel2,
+  wcLicenseEdit,
+  wcLicenseAgree,
+  wcLicenseDisagree,
+  wcPathPanel,
+  wcPathLabel1,
+  wcPathLabel2,
+  wcPathLabel3,
+  wcPathLabel4,
+  wcPathLabel5,
+  wcPathGroupBox,
+  wcPathLabel6,
+  wcPathEdit,
+  wcDefaultButton,
+  wcPathButton,
+  wcInstallPanel,
+  wcInstallLabel1,
+  wcInstallLabel2,
+  wcInstallLabel3,
+  wcInstallFileLabel,
+  wcAllProgressBar,
+  wcFileProgressBar,
+};

@@ -1,9 +1,0 @@
-# Creating a file only when its name is free, for every backend.
-
-if(WIN32)
-  target_sources(ox_platform_win32 PRIVATE win32/Win32NewFile.cpp)
-else()
-  target_sources(ox_platform_posix PRIVATE posix/PosixNewFile.cpp)
-  target_sources(ox_platform_host PRIVATE host/HostNewFile.cpp)
-  target_sources(ox_platform_sim PRIVATE sim/SimNewFile.cpp)
-endif()

@@ -1,0 +1,37 @@
+#pragma once
+// The desktop as a driver program sees it, beside the window messages of
+// WindowDriver.h: programs it starts and waits for, the running processes
+// by their image paths, and every visible top window of a class. Windows
+// only; no <windows.h> needed.
+
+#include <string>
+#include <vector>
+
+#include "tests/support/win32/WindowDriver.h"
+
+namespace driver {
+
+// A program this driver started.
+using TProcess = void*;
+
+// Starts "Path" (quoted, no arguments) with Folder as its current folder;
+// nullptr when it did not start.
+TProcess StartProgram(const std::string& Path, const std::string& Folder);
+// True once the program has ended, waiting at most TimeoutMs.
+bool WaitForExit(TProcess Process, int TimeoutMs);
+void CloseProcess(TProcess Process);
+
+struct TProcessInfo {
+  unsigned long Id = 0;
+  std::string ImagePath;  // full path; empty when the process cannot be opened
+};
+std::vector<TProcessInfo> RunningProcesses();
+// Ends a process at once, as the task manager does; false when it could not.
+bool EndProcess(unsigned long Id);
+// The process that owns the window.
+unsigned long ProcessIdOf(TWindow Window);
+
+// Every visible top-level window of the class, in Z order.
+std::vector<TWindow> TopWindows(const std::string& ClassName);
+
+}  // namespace driver

@@ -1,0 +1,10 @@
+#include "tests/support/win32/Wine.h"
+#include "platform/win32/Win.h"
+
+std::string WineVersion() {
+  HMODULE Ntdll = GetModuleHandleW(L"ntdll.dll");
+  if (!Ntdll) return "";
+  using TGetVersion = const char*(CDECL*)();
+  auto GetVersion = reinterpret_cast<TGetVersion>(reinterpret_cast<void*>(GetProcAddress(Ntdll, "wine_get_version")));
+  return GetVersion ? GetVersion() : "";
+}
