@@ -329,6 +329,22 @@ TEST(PeResource, MalformedAndUnsuitableImagesAreRefusedWithAReason) {
   }
 }
 
+// Found by fuzz_pe_resource: the data of an empty resource last in the tree
+// begin at the end of the section, which the reader took for outside it, so
+// the writer made images that neither it nor the builder could read back.
+TEST(PeResource, AnEmptyResourceLastInTheTree) {
+  for (const TFixture& F : Fixtures) {
+    SCOPED_TRACE(F.Name);
+    TBytes Out;
+    std::string Error;
+    ASSERT_TRUE(PeSetResource(ReadBytes(F.Path), 200, u"EMPTY", 0, {}, Out, Error)) << Error;
+    TBytes Back = {1};
+    ASSERT_TRUE(PeGetResource(Out, 200, u"EMPTY", 0, Back, Error)) << Error;
+    EXPECT_TRUE(Back.empty());
+    EXPECT_EQ(CheckPeResourcePromises(Out.data(), Out.size()), "");
+  }
+}
+
 // bzip2's test in our terms: every byte of the headers and of the resource
 // section damaged in turn, and every length the file could be cut to.
 TEST(PeResource, DamagedImagesKeepEveryPromise) {
