@@ -59,7 +59,11 @@ bool TOxPack::StreamWrite(TStream* Stream, const void* Buffer, int Count) {
 
 bool TOxPack::CallBackRead(unsigned char* Buffer, int Count) { return StreamRead(FReadStream, Buffer, Count); }
 
-bool TOxPack::CallBackWrite(unsigned char* Buffer, int Count) { return StreamWrite(FWriteStream, Buffer, Count); }
+bool TOxPack::CallBackWrite(unsigned char* Buffer, int Count) {
+  if (StreamWrite(FWriteStream, Buffer, Count)) return true;
+  FWriteFailed = true;
+  return false;
+}
 
 void TOxPack::CallBackProgress(int Percent) { DoProgress(Percent); }
 

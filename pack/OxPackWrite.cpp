@@ -115,7 +115,7 @@ bool TOxPack::StoreFile(const std::string& Name, const std::string& SrcPath, int
   const int64_t Size = Source->Size();
   // Sizes and offsets are signed 32-bit in the table.
   if (Size > INT32_MAX - 16 || int64_t(FHeader.DataSize) + Size + 16 > INT32_MAX)
-    throw Exception(CannotOpenText(SrcPath));
+    throw Exception("ファイル" + SrcPath + "を加えるとPackファイルが2GBを超えます。");
   Record.Size = int(Size);
   os::FileGetLastWriteTime(Source->Handle(), Record.Time);
 
@@ -125,6 +125,9 @@ bool TOxPack::StoreFile(const std::string& Name, const std::string& SrcPath, int
     if (!MakeTempFile(Temp.Name)) throw Exception("テンポラリファイルが作れません。");
     Packed = OpenForAdd(Temp.Name, fmCreate);
     PackedSize = FileEncode(Packed.get(), Source.get(), Record.Size, KindToCodec(Kind));
+    // Not a failed encoding to store plain in silence: the user would never
+    // learn that the temporary folder is full.
+    if (FWriteFailed) throw Exception("テンポラリファイル" + Temp.Name + "に書き込めません。");
     Packed.reset();
     if (Kind == ckBrenvikLE || Kind == ckBrenvikMini) Kind = ckBrenvik;
     if (PackedSize > 0 && (!SmallerOnly || PackedSize < Record.Size)) {
@@ -211,6 +214,7 @@ int TOxPack::FileEncode(TStream* Out, TStream* In, int Size, int Codec) {
   DoProgress(0);
   FReadStream = In;
   FWriteStream = Out;
+  FWriteFailed = false;
   int OutSize = 0;
   if (!CodecEncode(Codec, Size, TCodecIOCallBack::Bind<&TOxPack::CallBackRead>(*this),
                    TCodecIOCallBack::Bind<&TOxPack::CallBackWrite>(*this),

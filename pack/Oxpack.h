@@ -201,8 +201,12 @@ public:
   // written into the pack. False after one message (Application->
   // ShowException, kept in LastError) for a name present, empty or over 25
   // bytes ("ファイル名" + Name + "が不正です。"), a source or temporary file
-  // that cannot be opened ("ファイル" + path + "が開けません。") and no free
-  // temporary name ("テンポラリファイルが作れません。"). On failure the table is
+  // that cannot be opened ("ファイル" + path + "が開けません。"), no free
+  // temporary name ("テンポラリファイルが作れません。"), a temporary file that
+  // cannot take the encoded bytes, as in a full temporary folder
+  // ("テンポラリファイル" + path + "に書き込めません。"), and a file that would
+  // take the pack past the 2 GiB its sizes can hold ("ファイル" + path +
+  // "を加えるとPackファイルが2GBを超えます。"). On failure the table is
   // unchanged; the temporary file is gone on every way out.
   bool AddFile(const std::string& Name, const std::string& SrcPath, int Kind, bool SmallerOnly);
   // The message of the last AddFile when it failed with one; else empty.
@@ -307,6 +311,7 @@ private:
   int FLastCount = 0;               // bytes moved by the last StreamRead or StreamWrite
   TStream* FReadStream = nullptr;   // behind CallBackRead during a codec call
   TStream* FWriteStream = nullptr;  // behind CallBackWrite during a codec call
+  bool FWriteFailed = false;        // CallBackWrite fell short since FileEncode began
 };
 
 // The CRC of Count bytes from Stream's position, 32 KiB at a time, stored
