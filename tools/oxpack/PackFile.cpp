@@ -5,44 +5,24 @@
 
 #include "platform/Exception.h"
 #include "platform/Streams.h"
+#include "platform/os/Files.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
-namespace {
-
-// A stream that keeps nothing and counts the bytes written to it: verify
-// decodes every entry into one, so checking a pack needs no memory of the
-// size of its largest entry.
-class TOxCountStream : public TStream {
- public:
-  int64_t Read(void*, int64_t) override { return 0; }
-  int64_t Write(const void*, int64_t Count) override {
-    if (Count > 0) FWritten += Count;
-    return Count;
-  }
-  // Positions are not kept; writers here only ever append.
-  int64_t Seek(int64_t, TSeekOrigin) override { return 0; }
-  int64_t Size() override { return FWritten; }
-  void SetSize(int64_t) override {}
-
-  int64_t Written() const { return FWritten; }
-
- private:
-  int64_t FWritten = 0;
-};
-
-}  // namespace
-
 TOxPackFile::TOxPackFile(TOxContext& Context) : FContext(Context), FPack(std::make_unique<TOxPack>()) {
   FPack->CrcMode = cmNon;  // CRCs are checked explicitly, without message boxes
-  FPack->OnProgress = [this](TComponent*) { FContext.Progress.Update(FPack->Progress()); };
+  FPack->OnProgress = [this](TComponent*) {
+    ThrowIfInterrupted();
+    FContext.Progress.Update(FPack->Progress());
+  };
 }
 
-// A pack still open here was abandoned on a failure: whatever EndPack writes
-// goes to a temporary file that is removed anyway.
-TOxPackFile::~TOxPackFile() = default;
+// A pack still open here was abandoned on a failure or an interrupt:
+// whatever EndPack writes goes to a temporary file that is removed anyway,
+// and an interrupt must not be raised again from a destructor.
+TOxPackFile::~TOxPackFile() { FPack->OnProgress = nullptr; }
 
 bool TOxPackFile::ReadFileHeader(const std::string& Path, TOxPackHeader& Header) {
   try {
@@ -56,31 +36,38 @@ bool TOxPackFile::ReadFileHeader(const std::string& Path, TOxPackHeader& Header)
   }
 }
 
-std::string TOxPackFile::WhyNotAPack(const std::string& Path) {
+std::string TOxPackFile::WhyNotAPack(const std::string& Path, const std::string& Shown) {
   std::error_code Error;
-  if (!std::filesystem::exists(PathFromUtf8(Path), Error)) return "no such file";
-  if (std::filesystem::is_directory(PathFromUtf8(Path), Error)) return "it is a folder";
+  if (!std::filesystem::exists(PathFromUtf8(Path), Error)) return Shown + ": no such file";
+  try {
+    TFileStream Probe(Path, fmOpenRead | fmShareDenyNone);
+  } catch (const Exception&) {
+    return CannotReadText(Shown);
+  }
   TOxPackHeader Header;
-  if (!ReadFileHeader(Path, Header)) return "not a pack: shorter than the 16-byte header, or unreadable";
+  if (!ReadFileHeader(Path, Header)) return Shown + ": not a pack: shorter than the 16-byte header";
   if (TableRecordSize(Header.Version) == 0) {
     char Version[8];
     std::snprintf(Version, sizeof Version, "0x%04X", Header.Version);
-    return std::string("not a pack of a known version (version field ") + Version + ")";
+    return Shown + ": not a pack of a known version (version field " + Version + ")";
   }
-  if (Header.DataSize < 0 || Header.FileNum < 0) return "damaged: negative sizes in the header";
-  return "damaged: the file is shorter than its header says";
+  if (Header.DataSize < 0 || Header.FileNum < 0) return Shown + ": damaged: negative sizes in the header";
+  return Shown + ": damaged: the file is shorter than its header says";
 }
 
 void TOxPackFile::OpenForReading(const std::string& Path, const std::string& Shown) {
   FShown = Shown;
-  if (!FPack->LoadPack(Path)) throw EOxFailure(Shown + ": " + WhyNotAPack(Path));
+  FPath = Path;
+  if (IsFolder(Path)) throw EOxFailure(FolderGivenText(Shown));
+  if (!FPack->LoadPack(Path)) throw EOxFailure(WhyNotAPack(Path, Shown));
 }
 
 void TOxPackFile::OpenForWriting(const std::string& Path, const std::string& Shown) {
   FShown = Shown;
+  FPath = Path;
   FTempFolder = std::make_unique<TOxTempFolder>();
   FPack->SetReadOnly(false);
-  if (!FPack->LoadPack(Path)) throw EOxFailure(Shown + ": " + WhyNotAPack(Path));
+  if (!FPack->LoadPack(Path)) throw EOxFailure(WhyNotAPack(Path, Shown));
   // Finishing writes a new pack CRC over whatever the table holds, which
   // would make damage to it undetectable from then on.
   FContext.Progress.Start("check " + Shown);
@@ -90,17 +77,24 @@ void TOxPackFile::OpenForWriting(const std::string& Path, const std::string& Sho
 
 void TOxPackFile::CreateNew(const std::string& Path, const std::string& Shown) {
   FShown = Shown;
+  FPath = Path;
   FTempFolder = std::make_unique<TOxTempFolder>();
   FPack->SetReadOnly(false);
-  if (!FPack->NewPack(Path)) throw EOxFailure("cannot create " + Shown);
+  if (!FPack->NewPack(Path)) throw EOxFailure(CannotWriteText(Shown));
 }
 
 void TOxPackFile::Finish() {
   FContext.Progress.Start("finish " + FShown);
-  if (!FPack->EndPack()) throw EOxFailure("cannot write " + FShown + " completely");
+  os::ClearFileError();
+  if (!FPack->EndPack()) throw EOxFailure(CannotWriteText(FShown));
 }
 
 int TOxPackFile::Count() { return FPack->GetFileNum(); }
+
+int64_t TOxPackFile::DataSize() {
+  TOxPackHeader Header;
+  return ReadFileHeader(FPath, Header) ? Header.DataSize : 0;
+}
 
 TOxFileTable3 TOxPackFile::Record(int Index) {
   TOxFileTable3 Entry;

@@ -30,6 +30,8 @@ class TOxPackFile {
   // rewrites to); false when it cannot be read.
   bool ReadFileHeader(const std::string& Path, TOxPackHeader& Header);
   int Count();
+  // The length of the data area: where the next entry's bytes go.
+  int64_t DataSize();
   TOxFileTable3 Record(int Index);
   // The table index of a raw name, or -1.
   int Find(const std::string& RawName);
@@ -46,10 +48,12 @@ class TOxPackFile {
   std::string DecodeProblem(const std::string& RawName, int Size);
 
  private:
-  // Why LoadPack refused `Path`, read from its header.
-  std::string WhyNotAPack(const std::string& Path);
+  // Why LoadPack refused `Path`, read from its header: a message naming
+  // `Shown`.
+  std::string WhyNotAPack(const std::string& Path, const std::string& Shown);
 
   TOxContext& FContext;
+  std::string FPath;  // the file opened
   // Made for writing, before the pack and so gone only after it.
   std::unique_ptr<TOxTempFolder> FTempFolder;
   std::unique_ptr<TOxPack> FPack;

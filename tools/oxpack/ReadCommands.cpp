@@ -8,6 +8,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Streams.h"
+#include "platform/os/Files.h"
 
 #include <filesystem>
 #include <map>
@@ -130,13 +131,20 @@ std::string ExtractEntry(TOxPackFile& Pack, int Index, const TOxPackHeader& Head
   bool Decoded;
   std::string Name = DecodeEntryName(Raw, Decoded);
 
-  TOxOutputFile Output(Utf8FromPath(PathFromUtf8(Dir) / PathFromUtf8(Name)));
   Context.Progress.Start("extract " + Printable(Name));
   try {
-    if (!Pack.Pack().GetFile(Output.TempName(), Raw)) return "cannot be decoded or written; not extracted";
+    TOxOutputFile Output(Utf8FromPath(PathFromUtf8(Dir) / PathFromUtf8(Name)));
+    os::ClearFileError();
+    try {
+      // A file operation that failed on the way is what went wrong; else the
+      // stored bytes did not decode.
+      if (!Pack.Pack().GetFile(Output.TempName(), Raw))
+        return os::FileErrorText().empty() ? "the stored bytes cannot be decoded; not extracted"
+                                           : CannotWriteText(Output.Target());
+    } catch (const Exception&) {
+      return CannotWriteText(Output.Target());
+    }
     Output.Commit();
-  } catch (const Exception&) {
-    return "cannot create " + Output.Target();
   } catch (const EOxFailure& E) {
     return E.what();
   }
@@ -150,7 +158,9 @@ void RunExtract(const TOxParsedArgs& Args, TOxContext& Context) {
   std::string Dir = Args.Value("directory").value_or(".");
   std::error_code Error;
   std::filesystem::create_directories(PathFromUtf8(Dir), Error);
-  if (!std::filesystem::is_directory(PathFromUtf8(Dir), Error)) throw EOxFailure("cannot create the folder " + Dir);
+  if (!IsFolder(Dir))
+    throw EOxFailure(std::filesystem::exists(PathFromUtf8(Dir), Error) ? Dir + " is a file, not a folder"
+                                                                       : "cannot create the folder " + Dir);
 
   TOxPackHeader Header;
   if (!Pack.ReadFileHeader(PackName, Header)) throw EOxFailure(PackName + ": cannot read the header");
@@ -159,6 +169,7 @@ void RunExtract(const TOxParsedArgs& Args, TOxContext& Context) {
       SelectEntries(Pack, std::vector<std::string>(Args.Operands.begin() + 1, Args.Operands.end()), Problems, Context);
   const TFirstByName First = FirstByName(Pack);
   for (int Index : Selected) {
+    ThrowIfInterrupted();
     std::string Problem = ExtractEntry(Pack, Index, Header, First, Dir, Context);
     if (Problem.empty()) continue;
     ++Problems;
@@ -204,6 +215,7 @@ void RunVerify(const TOxParsedArgs& Args, TOxContext& Context) {
   int Count = Pack.Count();
   const TFirstByName First = FirstByName(Pack);
   for (int I = 0; I < Count; ++I) {
+    ThrowIfInterrupted();
     TOxFileTable3 Record = Pack.Record(I);
     if (Record.IsDeleted()) continue;
     std::string Problem = RecordProblem(Pack, I, Record, Header, First);

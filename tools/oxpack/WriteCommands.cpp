@@ -6,6 +6,8 @@
 #include "PackFile.h"
 #include "Text.h"
 
+#include "platform/os/Files.h"
+
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -27,6 +29,7 @@ TOxEntryArg ParseEntryArg(const std::string& Arg) {
   if (Eq == std::string::npos) {
     Entry.Path = Arg;
     Entry.Name = FileNamePart(Arg);
+    if (IsFolder(Arg)) throw EOxFailure(FolderGivenText(Arg));
     if (Entry.Name.empty()) throw EOxUsage("'" + Arg + "' names no file; give the entry as NAME=PATH");
   } else {
     Entry.Name = Arg.substr(0, Eq);
@@ -48,6 +51,9 @@ std::vector<TOxPlannedEntry> PlanEntries(const std::vector<std::string>& Operand
                                          TOxContext& Context) {
   std::vector<TOxPlannedEntry> Planned;
   std::set<std::string> Keys;
+  // The writer's own limit, checked here before a byte is written: an entry
+  // stored plain at worst, its bytes must fit the pack's 32-bit sizes.
+  int64_t DataSize = Existing ? Existing->DataSize() : 0;
   for (size_t I = 1; I < Operands.size(); ++I) {
     TOxEntryArg Entry = ParseEntryArg(Operands[I]);
     std::string Raw = NewEntryName(Entry.Name);
@@ -63,9 +69,14 @@ std::vector<TOxPlannedEntry> PlanEntries(const std::vector<std::string>& Operand
     // Opened here as the writer will open it, so that a file it could not
     // read is reported now, before anything is written.
     std::error_code Error;
+    if (IsFolder(Entry.Path)) throw EOxFailure(FolderGivenText(Entry.Path));
     if (!std::filesystem::is_regular_file(PathFromUtf8(Entry.Path), Error))
       throw EOxFailure("cannot open " + Entry.Path + ": not a file");
-    SizeAsCount(*OpenForReading(Entry.Path), Entry.Path);
+    const int Size = SizeAsCount(*OpenForReading(Entry.Path), Entry.Path);
+    if (DataSize + Size + 16 > INT32_MAX)
+      throw EOxFailure("the files would take " + Operands[0] +
+                       " past the 2147483647 bytes a pack can hold: split them over several packs");
+    DataSize += (int64_t(Size) + 15) / 16 * 16;
     Planned.push_back({Raw, Entry.Path});
   }
   return Planned;
@@ -82,12 +93,25 @@ int MethodOption(const TOxParsedArgs& Args) {
 void AddEntries(TOxPackFile& Pack, const std::vector<TOxPlannedEntry>& Entries, int Kind, bool SmallerOnly,
                 TOxContext& Context) {
   for (const auto& Entry : Entries) {
+    ThrowIfInterrupted();
     Context.Progress.Start("add " + ShownName(Entry.RawName));
+    os::ClearFileError();
     if (!Pack.Pack().AddFile(Entry.RawName, Entry.Path, Kind, SmallerOnly)) {
-      const std::string& Why = Pack.Pack().LastError();
-      throw EOxFailure("cannot add " + Entry.Path + " to " + Pack.Shown() + (Why.empty() ? "" : ": " + Why));
+      // The pack library has said why in its own words, when it knows; the
+      // line here says what failed, with the system's reason.
+      const std::string Reason = os::FileErrorText();
+      throw EOxFailure("cannot add " + Entry.Path + " to " + Pack.Shown() + (Reason.empty() ? "" : ": " + Reason));
     }
   }
+}
+
+// The working copy of the pack a command changes.
+void StartFromPack(TOxOutputFile& Output, TOxContext& Context) {
+  Context.Progress.Start("copy " + Output.Target());
+  Output.StartFromTarget([&](int Percent) {
+    ThrowIfInterrupted();
+    Context.Progress.Update(Percent);
+  });
 }
 
 void RunCreate(const TOxParsedArgs& Args, TOxContext& Context) {
@@ -108,7 +132,7 @@ void RunAdd(const TOxParsedArgs& Args, TOxContext& Context) {
   int Kind = MethodOption(Args);
   const std::string& PackName = Args.Operands[0];
   TOxOutputFile Output(PackName);
-  Output.StartFromTarget();
+  StartFromPack(Output, Context);
   {
     TOxPackFile Pack(Context);
     Pack.OpenForWriting(Output.TempName(), PackName);
@@ -122,7 +146,7 @@ void RunAdd(const TOxParsedArgs& Args, TOxContext& Context) {
 void RunDelete(const TOxParsedArgs& Args, TOxContext& Context) {
   const std::string& PackName = Args.Operands[0];
   TOxOutputFile Output(PackName);
-  Output.StartFromTarget();
+  StartFromPack(Output, Context);
   {
     TOxPackFile Pack(Context);
     Pack.OpenForWriting(Output.TempName(), PackName);
@@ -147,12 +171,13 @@ void RunCopy(const TOxParsedArgs& Args, TOxContext& Context) {
   {
     TOxPackFile Dest(Context);
     if (DestExists) {
-      Output.StartFromTarget();
+      StartFromPack(Output, Context);
       Dest.OpenForWriting(Output.TempName(), DestName);
     } else {
       Dest.CreateNew(Output.TempName(), DestName);
     }
     for (size_t I = 2; I < Args.Operands.size(); ++I) {
+      ThrowIfInterrupted();
       const std::string& Operand = Args.Operands[I];
       size_t Eq = Operand.find('=');
       std::string From = Operand.substr(0, Eq);
