@@ -3,16 +3,16 @@
 
 #include <cstdio>
 
+#include "Application.h"
+#include "Encoding.h"
 #include "Filerecord.h"
 #include "Installf.h"
 #include "Installu.h"
 #include "Oxwen.h"
-#include "platform/Application.h"
-#include "platform/Encoding.h"
-#include "platform/Registry.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Machine.h"
+#include "Registry.h"
+#include "StringList.h"
+#include "SysUtils.h"
+#include "os/Machine.h"
 
 namespace {
 

@@ -4,16 +4,16 @@
 
 #include <memory>
 
+#include "Application.h"
 #include "DefaultPicture.h"
 #include "Installu.h"
 #include "OxFolder.h"
+#include "Oxpack.h"
 #include "Oxwen.h"
+#include "Streams.h"
 #include "WizardIds.h"
-#include "pack/Oxpack.h"
-#include "platform/Application.h"
-#include "platform/Streams.h"
-#include "platform/os/ShellNamespace.h"
-#include "platform/os/WindowHandle.h"
+#include "os/ShellNamespace.h"
+#include "os/WindowHandle.h"
 
 TInstallForm* InstallForm = nullptr;
 

@@ -13,8 +13,8 @@
 #include <set>
 #include <string>
 
+#include "Forms.h"
 #include "Instfunc.h"
-#include "platform/Forms.h"
 
 class TOxFolder;
 class TOxPack;

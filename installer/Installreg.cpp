@@ -7,11 +7,11 @@
 #include "Installrun.h"
 #include "Installu.h"
 #include "Oxwen.h"
-#include "platform/Registry.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Files.h"
-#include "platform/os/Install.h"
+#include "Registry.h"
+#include "StringList.h"
+#include "SysUtils.h"
+#include "os/Files.h"
+#include "os/Install.h"
 
 void TInstallForm::WriteUninstallEntry(TRegistry& Registry) {
   const TInstData& Data = *InstData;

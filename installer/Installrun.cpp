@@ -4,20 +4,20 @@
 #include <cstdio>
 #include <vector>
 
+#include "Application.h"
 #include "Filerecord.h"
 #include "Installf.h"
 #include "Installrun.h"
 #include "Installu.h"
+#include "Oxpack.h"
 #include "Oxwen.h"
+#include "Registry.h"
 #include "Sfxstream.h"
-#include "pack/Oxpack.h"
-#include "platform/Application.h"
-#include "platform/Registry.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Install.h"
-#include "platform/os/Process.h"
-#include "platform/os/System.h"
+#include "StringList.h"
+#include "SysUtils.h"
+#include "os/Install.h"
+#include "os/Process.h"
+#include "os/System.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 #include "Installu.h"
 
+#include "Oxpack.h"
 #include "Oxwen.h"
+#include "Registry.h"
+#include "ResourceStream.h"
 #include "Sfxstream.h"
-#include "pack/Oxpack.h"
-#include "platform/Registry.h"
-#include "platform/ResourceStream.h"
-#include "platform/Streams.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Process.h"
-#include "platform/os/System.h"
+#include "Streams.h"
+#include "StringList.h"
+#include "SysUtils.h"
+#include "os/Process.h"
+#include "os/System.h"
 
 TInstData* InstData = nullptr;
 

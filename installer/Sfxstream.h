@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/Streams.h"
+#include "Streams.h"
 
 // Reads exactly Count bytes at Offset into Buffer; false when fewer were read.
 using TReadExactly = std::function<bool(int64_t Offset, void* Buffer, size_t Count)>;

@@ -2,13 +2,13 @@
 
 #include <cstdlib>
 
+#include "Application.h"
 #include "Installu.h"
 #include "Oxwen.h"
-#include "platform/Application.h"
-#include "platform/SysUtils.h"
-#include "platform/os/FileCopy.h"
-#include "platform/os/Process.h"
-#include "platform/os/Shell.h"
+#include "SysUtils.h"
+#include "os/FileCopy.h"
+#include "os/Process.h"
+#include "os/Shell.h"
 
 namespace {
 

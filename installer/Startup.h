@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/os/Process.h"
+#include "os/Process.h"
 
 // Creates the wizard form and runs the message loop until the form closes.
 using TRunWizard = std::function<void()>;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exception.h"
+#include "Exception.h"
 
 class TForm;
 

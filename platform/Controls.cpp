@@ -1,12 +1,12 @@
-#include "platform/Controls.h"
+#include "Controls.h"
 
 #include <algorithm>
 
-#include "platform/Forms.h"
-#include "platform/RichText.h"
-#include "platform/Streams.h"
-#include "platform/os/Gui.h"
-#include "platform/os/System.h"
+#include "Forms.h"
+#include "RichText.h"
+#include "Streams.h"
+#include "os/Gui.h"
+#include "os/System.h"
 
 TControl::TControl(TWinControl* AParent) : TControl(AParent, AParent) {}
 

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Component.h"
-#include "platform/Graphics.h"
+#include "Component.h"
+#include "Graphics.h"
 
 class TControl;
 class TWinControl;

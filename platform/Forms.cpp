@@ -1,11 +1,11 @@
 // Forms, the screen, and the application object's message loop.
 
-#include "platform/Forms.h"
+#include "Forms.h"
 
 #include <algorithm>
 
-#include "platform/Application.h"
-#include "platform/os/Gui.h"
+#include "Application.h"
+#include "os/Gui.h"
 
 namespace {
 TScreen TheScreen;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/Controls.h"
+#include "Controls.h"
 
 enum TBorderIcon : std::uint8_t { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 };
 using TBorderIcons = std::uint8_t;  // a set of TBorderIcon bits

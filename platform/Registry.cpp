@@ -1,4 +1,4 @@
-#include "platform/Registry.h"
+#include "Registry.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/Exception.h"
-#include "platform/os/Registry.h"
+#include "Exception.h"
+#include "os/Registry.h"
 
 constexpr os::TRegistryRoot HKEY_CLASSES_ROOT = os::rrClassesRoot;
 constexpr os::TRegistryRoot HKEY_CURRENT_USER = os::rrCurrentUser;

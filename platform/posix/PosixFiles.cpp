@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/Posix.h"
+#include "posix/Posix.h"
 
 // POSIX has no share modes: the share bits of a mode are not enforced here.
 

@@ -1,13 +1,13 @@
 // The sim backend of forms: no windows, and a message queue of user actions
 // the test fills.
 
-#include "platform/sim/SimGui.h"
+#include "sim/SimGui.h"
 
 #include <deque>
 
-#include "platform/Application.h"
-#include "platform/os/Gui.h"
-#include "platform/os/WindowHandle.h"
+#include "Application.h"
+#include "os/Gui.h"
+#include "os/WindowHandle.h"
 
 namespace {
 std::deque<std::function<void()>> Queue;

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "platform/Forms.h"
+#include "Forms.h"
 
 namespace sim {
 

@@ -1,15 +1,15 @@
 // Sim backend: an in-memory registry, resources, version, libraries and
 // shell folders, all set by the test.
 
-#include "platform/sim/SimSystem.h"
+#include "sim/SimSystem.h"
 
 #include <list>
 #include <map>
 #include <set>
 
-#include "platform/os/Registry.h"
-#include "platform/os/Resources.h"
-#include "platform/os/Shell.h"
+#include "os/Registry.h"
+#include "os/Resources.h"
+#include "os/Shell.h"
 
 namespace {
 

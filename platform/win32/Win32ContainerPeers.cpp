@@ -1,8 +1,8 @@
-#include "platform/win32/Win32ContainerPeers.h"
+#include "win32/Win32ContainerPeers.h"
 
 #include <commctrl.h>
 
-#include "platform/Application.h"
+#include "Application.h"
 
 namespace {
 

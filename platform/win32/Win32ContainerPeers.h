@@ -2,8 +2,8 @@
 // The peers of windows of our own classes (forms, panels, images) and of
 // group boxes, the standard control that holds others.
 
-#include "platform/Forms.h"
-#include "platform/win32/Win32Peer.h"
+#include "Forms.h"
+#include "win32/Win32Peer.h"
 
 // Our window classes, for a driver program to find the windows by.
 constexpr const wchar_t* FormClassName = L"OxForm";

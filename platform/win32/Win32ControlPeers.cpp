@@ -1,4 +1,4 @@
-#include "platform/win32/Win32ControlPeers.h"
+#include "win32/Win32ControlPeers.h"
 
 #include <commctrl.h>
 #include <imm.h>

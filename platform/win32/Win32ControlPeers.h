@@ -2,7 +2,7 @@
 // The peers of the system's standard controls that hold no others: buttons,
 // check boxes and radio buttons, labels, the edit family, progress bars.
 
-#include "platform/win32/Win32Peer.h"
+#include "win32/Win32Peer.h"
 
 #include <commctrl.h>
 

@@ -1,9 +1,9 @@
-#include "platform/win32/Win32Peer.h"
+#include "win32/Win32Peer.h"
 
 #include <map>
 #include <vector>
 
-#include "platform/Forms.h"
+#include "Forms.h"
 
 namespace {
 

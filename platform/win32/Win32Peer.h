@@ -10,8 +10,8 @@
 // peer: the peer turns them into the control's User... calls, so the
 // behaviour stays in the control layer.
 
-#include "platform/Controls.h"
-#include "platform/win32/Win.h"
+#include "Controls.h"
+#include "win32/Win.h"
 
 class TWin32Peer : public TControlPeer {
  public:

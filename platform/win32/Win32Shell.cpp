@@ -1,13 +1,13 @@
 // Win32 backend: registry, resources, version, run-time libraries and shell
 // folders, all through the wide functions.
 
-#include "platform/win32/Win.h"
+#include "win32/Win.h"
 
 #include <shlobj.h>
 
-#include "platform/os/Registry.h"
-#include "platform/os/Resources.h"
-#include "platform/os/Shell.h"
+#include "os/Registry.h"
+#include "os/Resources.h"
+#include "os/Shell.h"
 
 namespace {
 

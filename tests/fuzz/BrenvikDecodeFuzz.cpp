@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "FuzzInput.h"
-#include "pack/OxCompStream.h"
+#include "OxCompStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TFuzzInput In(Data, Size);

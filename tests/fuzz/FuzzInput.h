@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Streams.h"
+#include "Streams.h"
 
 // The entry point libFuzzer calls, and the replay main in other builds.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size);

@@ -8,9 +8,9 @@
 #include "Filerecord.h"
 #include "FuzzInput.h"
 #include "Installu.h"
-#include "pack/OxCompStream.h"
-#include "pack/Oxpack.h"
-#include "platform/StringList.h"
+#include "OxCompStream.h"
+#include "Oxpack.h"
+#include "StringList.h"
 
 namespace {
 

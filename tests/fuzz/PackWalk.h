@@ -4,6 +4,6 @@
 // name through each way of reading it. The ways must agree with each other
 // and with the table.
 
-#include "pack/Oxpack.h"
+#include "Oxpack.h"
 
 void WalkPack(TOxPack& Pack);

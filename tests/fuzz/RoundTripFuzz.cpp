@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "FuzzInput.h"
-#include "pack/OxCompStream.h"
+#include "OxCompStream.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   // The adapter refuses an empty input.

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Application.h"
-#include "platform/Forms.h"
-#include "platform/Streams.h"
-#include "platform/sim/SimGui.h"
+#include "Application.h"
+#include "Forms.h"
+#include "Streams.h"
+#include "sim/SimGui.h"
 
 namespace {
 

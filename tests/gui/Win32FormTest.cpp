@@ -5,24 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <thread>
 
+#include "Application.h"
+#include "Forms.h"
 #include "JpegFixture.h"
-#include "platform/Application.h"
-#include "platform/Forms.h"
-#include "tests/support/win32/WindowDriver.h"
+#include "SysUtils.h"
+#include "WindowDriver.h"
 
 namespace {
 
 std::uint32_t RedLeftBlueRight(int X, int) { return X < 8 ? 0xFF0000 : 0x0000FF; }
-
-bool EqualNoCase(const std::string& A, const std::string& B) {
-  return A.size() == B.size() && std::equal(A.begin(), A.end(), B.begin(), [](char X, char Y) {
-           return std::tolower(static_cast<unsigned char>(X)) == std::tolower(static_cast<unsigned char>(Y));
-         });
-}
 
 // A form with one control of each kind, laid out like a wizard page.
 class TDemoForm : public TForm {
@@ -142,7 +136,7 @@ TEST_F(TWin32FormTest, EachControlIsAWindowADriverCanFind) {
     driver::TWindow Control = driver::FindControlWindow(Window, C.Control->ControlId());
     ASSERT_NE(Control, nullptr);
     EXPECT_EQ(Control, driver::WindowOf(*C.Control));
-    EXPECT_TRUE(EqualNoCase(driver::ClassName(Control), C.Class)) << driver::ClassName(Control);
+    EXPECT_TRUE(SameText(driver::ClassName(Control), C.Class)) << driver::ClassName(Control);
     EXPECT_EQ(driver::Text(Control), C.Text);
     EXPECT_TRUE(driver::IsVisible(Control));
   }

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "Installu.h"
 #include "WizardFixture.h"
-#include "platform/Application.h"
-#include "platform/sim/Sim.h"
-#include "platform/sim/SimMachine.h"
-#include "platform/sim/SimSystem.h"
+#include "sim/Sim.h"
+#include "sim/SimMachine.h"
+#include "sim/SimSystem.h"
 
 namespace {
 

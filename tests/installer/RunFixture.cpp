@@ -4,13 +4,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "Application.h"
 #include "Installu.h"
-#include "platform/Application.h"
-#include "platform/sim/Sim.h"
-#include "platform/sim/SimGui.h"
-#include "platform/sim/SimInstall.h"
-#include "platform/sim/SimMachine.h"
-#include "platform/sim/SimSystem.h"
+#include "sim/Sim.h"
+#include "sim/SimGui.h"
+#include "sim/SimInstall.h"
+#include "sim/SimMachine.h"
+#include "sim/SimSystem.h"
 
 std::vector<TProductFile> SampleFiles() {
   return {

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "Bytes.h"
+#include "Exception.h"
+#include "Streams.h"
 #include "TestFolder.h"
-#include "platform/Exception.h"
-#include "platform/Streams.h"
 #ifndef _WIN32
-#include "platform/sim/Sim.h"
+#include "sim/Sim.h"
 #endif
 
 namespace {

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "Startup.h"
-#include "platform/os/Process.h"
+#include "os/Process.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "InstallerFixture.h"
 #include "Installu.h"
-#include "platform/Application.h"
-#include "platform/Registry.h"
-#include "platform/Streams.h"
-#include "platform/sim/Sim.h"
-#include "platform/sim/SimProcess.h"
-#include "platform/sim/SimSystem.h"
+#include "Registry.h"
+#include "Streams.h"
+#include "sim/Sim.h"
+#include "sim/SimProcess.h"
+#include "sim/SimSystem.h"
 
 namespace {
 

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "Bytes.h"
 #include "DefaultPicture.h"
 #include "Installu.h"
 #include "WizardFixture.h"
 #include "WizardIds.h"
-#include "platform/Application.h"
-#include "platform/sim/Sim.h"
-#include "platform/sim/SimGui.h"
-#include "platform/sim/SimInstall.h"
-#include "platform/sim/SimMachine.h"
-#include "platform/sim/SimSystem.h"
+#include "sim/Sim.h"
+#include "sim/SimGui.h"
+#include "sim/SimInstall.h"
+#include "sim/SimMachine.h"
+#include "sim/SimSystem.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include <thread>
 #include <vector>
 
+#include "Application.h"
 #include "Installf.h"
 #include "Installu.h"
 #include "ScriptFixture.h"
+#include "SysUtils.h"
 #include "TestFolder.h"
+#include "WindowDriver.h"
 #include "WizardIds.h"
-#include "platform/Application.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Process.h"
-#include "tests/support/win32/WindowDriver.h"
+#include "os/Process.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // another's compression file; no other user may read one; and one that
 // cannot be written fails the entry.
 
-#include "pack/Oxpack.h"
+#include "Oxpack.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +41,7 @@ void Write(const std::string& Path, const Bytes& Data) {
 int WritePack(const std::string& Pack, const std::string& Source, int Entries) {
   TOxPack pack;
   pack.SetReadOnly(false);
+  pack.SetMemoryEncodeLimit(0);  // every entry through a temporary file
   if (!pack.NewPack(Pack)) return 2;
   for (int e = 0; e < Entries; ++e)
     if (!pack.AddFile("e" + std::to_string(e), Source, e % 2 ? ckQuorrel : ckBrenvik, true)) return 3;
@@ -115,7 +116,11 @@ TEST(PackWriterTemporaryFile, ReadableByItsOwnerOnly) {
   const char* old = std::getenv("TMPDIR");
   const std::string oldValue = old ? old : "";
   ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
-  Write((dir / "secret").string(), WriterText(0));
+  // Past the size compressed in memory, so it goes through a temporary file.
+  const Bytes piece = WriterText(0);
+  Bytes secret;
+  while (secret.size() < 2000000) secret.insert(secret.end(), piece.begin(), piece.end());
+  Write((dir / "secret").string(), secret);
   ::chmod((dir / "secret").c_str(), 0600);
 
   TOxPack pack;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/Registry.h"
-#include "platform/ResourceStream.h"
-#include "platform/sim/SimSystem.h"
+#include "Registry.h"
+#include "ResourceStream.h"
+#include "sim/SimSystem.h"
 
 namespace {
 

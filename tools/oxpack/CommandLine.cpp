@@ -3,7 +3,7 @@
 #include "Text.h"
 #include "Version.h"
 
-#include "platform/Application.h"
+#include "Application.h"
 
 #include <csignal>
 #include <cstdint>

@@ -4,8 +4,9 @@
 // a folder, output that never stays half-written, and a temporary folder of
 // the run's own.
 
-#include "platform/Streams.h"
+#include "Streams.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -54,14 +55,24 @@ int SizeAsCount(TStream& Stream, const std::string& Name);
 // as "contains a path separator".
 std::string UnsafeNameReason(std::string_view Name);
 
-// A stream that keeps nothing and counts the bytes written to it: decoding
-// into one checks a stream without memory or a file of its size.
+// A stream that counts the bytes written to it and keeps none of them,
+// passing them on to a C stream when given one: verify decodes every entry
+// into one, and cat decodes an entry through one to stdout, so neither needs
+// memory of the size of an entry.
 class TOxCountStream : public TStream {
  public:
+  // `PassTo`: where the bytes go; null drops them.
+  explicit TOxCountStream(std::FILE* PassTo = nullptr) : FPassTo(PassTo) {}
+
   int64_t Read(void*, int64_t) override { return 0; }
-  int64_t Write(const void*, int64_t Count) override {
-    if (Count > 0) FWritten += Count;
-    return Count;
+  // The bytes taken: all of them, or fewer when the C stream refused some.
+  int64_t Write(const void* Buffer, int64_t Count) override {
+    if (Count <= 0) return 0;
+    int64_t Taken = Count;
+    if (FPassTo) Taken = int64_t(std::fwrite(Buffer, 1, size_t(Count), FPassTo));
+    if (Taken < Count) FWriteFailed = true;
+    FWritten += Taken;
+    return Taken;
   }
   // Positions are not kept; writers here only ever append.
   int64_t Seek(int64_t, TSeekOrigin) override { return 0; }
@@ -69,9 +80,13 @@ class TOxCountStream : public TStream {
   void SetSize(int64_t) override {}
 
   int64_t Written() const { return FWritten; }
+  // Whether the C stream refused a write.
+  bool WriteFailed() const { return FWriteFailed; }
 
  private:
+  std::FILE* FPassTo;
   int64_t FWritten = 0;
+  bool FWriteFailed = false;
 };
 
 // An output file is first written under a temporary name beside its target

@@ -1,10 +1,10 @@
 // oxpack: parses nothing itself; hands the UTF-8 command line to the engine,
 // and turns the signals that end a program into a request to stop.
 
+#include "Application.h"
 #include "CommandLine.h"
 #include "Files.h"
 #include "Text.h"
-#include "platform/Application.h"
 
 #include <csignal>
 #include <cstdio>

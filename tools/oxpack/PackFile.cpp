@@ -3,13 +3,30 @@
 #include "Names.h"
 #include "Text.h"
 
-#include "platform/Exception.h"
-#include "platform/Streams.h"
-#include "platform/os/Files.h"
+#include "Exception.h"
+#include "Streams.h"
+#include "os/Files.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+
+namespace {
+
+// Decodes entry `RawName` into `Sink`; "" when it gives exactly `Size`
+// bytes, otherwise what went wrong.
+std::string DecodeInto(TOxPack& Pack, const std::string& RawName, int Size, TOxCountStream& Sink) {
+  try {
+    if (!Pack.OxfopenToStream(&Sink, RawName, true)) return "the stored bytes cannot be decoded";
+  } catch (const Exception&) {
+    return "the stored bytes cannot be read";
+  }
+  if (Sink.Written() != Size)
+    return "decodes to " + std::to_string(Sink.Written()) + " bytes, not " + std::to_string(Size);
+  return "";
+}
+
+}  // namespace
 
 TOxPackFile::TOxPackFile(TOxContext& Context) : FContext(Context), FPack(std::make_unique<TOxPack>()) {
   FPack->CrcMode = cmNon;  // CRCs are checked explicitly, without message boxes
@@ -113,29 +130,24 @@ int TOxPackFile::FindSameName(const std::string& RawName) {
   return -1;
 }
 
-std::unique_ptr<TMemoryStream> TOxPackFile::Content(const std::string& RawName, std::string& Why) {
-  int Index = Find(RawName);
-  if (Index < 0) {
-    Why = "no such entry";
-    return nullptr;
+std::string TOxPackFile::WriteContent(const std::string& RawName, std::FILE* Out, bool& WriteFailed) {
+  WriteFailed = false;
+  const int Index = Find(RawName);
+  if (Index < 0) return "no such entry";
+  const TOxFileTable3 Entry = Record(Index);
+  if (!FPack->VerifyFileCrc(Index)) return "CRC mismatch: the stored bytes are damaged";
+  if (Entry.IsCrc == 0) {
+    TOxCountStream Check;
+    const std::string Problem = DecodeInto(*FPack, RawName, Entry.Size, Check);
+    if (!Problem.empty()) return Problem;
   }
-  if (!FPack->VerifyFileCrc(Index)) {
-    Why = "CRC mismatch: the stored bytes are damaged";
-    return nullptr;
-  }
-  std::unique_ptr<TMemoryStream> Decoded(FPack->OxMakeStream(RawName));
-  if (!Decoded) Why = "the stored bytes cannot be decoded";
-  return Decoded;
+  TOxCountStream Sink(Out);
+  const std::string Problem = DecodeInto(*FPack, RawName, Entry.Size, Sink);
+  WriteFailed = Sink.WriteFailed();
+  return Problem;
 }
 
 std::string TOxPackFile::DecodeProblem(const std::string& RawName, int Size) {
   TOxCountStream Sink;
-  try {
-    if (!FPack->OxfopenToStream(&Sink, RawName, true)) return "the stored bytes cannot be decoded";
-  } catch (const Exception&) {
-    return "the stored bytes cannot be read";
-  }
-  if (Sink.Written() != Size)
-    return "decodes to " + std::to_string(Sink.Written()) + " bytes, not " + std::to_string(Size);
-  return "";
+  return DecodeInto(*FPack, RawName, Size, Sink);
 }

@@ -6,7 +6,7 @@
 #include "PackFile.h"
 #include "Text.h"
 
-#include "platform/os/Files.h"
+#include "os/Files.h"
 
 #include <filesystem>
 #include <set>

@@ -1,5 +1,5 @@
-#include "tests/support/win32/DesktopDriver.h"
-#include "platform/win32/Win.h"
+#include "DesktopDriver.h"
+#include "win32/Win.h"
 
 #include <tlhelp32.h>
 

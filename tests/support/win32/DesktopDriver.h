@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/win32/WindowDriver.h"
+#include "WindowDriver.h"
 
 namespace driver {
 

@@ -1,7 +1,7 @@
-#include "tests/support/win32/WindowDriver.h"
-#include "platform/win32/Win.h"
+#include "WindowDriver.h"
+#include "win32/Win.h"
 
-#include "platform/os/WindowHandle.h"
+#include "os/WindowHandle.h"
 
 namespace {
 
