@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
 
 void FuzzCheck(bool Ok, const char* What) {
   if (Ok) return;
@@ -35,4 +38,19 @@ bool TFuzzSink::Write(unsigned char*, int Count) {
 int64_t TFuzzOutStream::Write(const void* Buffer, int64_t Count) {
   if (Position() + Count > FuzzOutputCap) return 0;
   return TMemoryStream::Write(Buffer, Count);
+}
+
+TScratchFile::TScratchFile(const std::string& Suffix)
+    : FPath((std::filesystem::temp_directory_path() / ("ox-fuzz-" + std::to_string(std::random_device()()) + Suffix))
+                .string()) {}
+
+TScratchFile::~TScratchFile() {
+  std::error_code Ignored;
+  std::filesystem::remove(FPath, Ignored);
+}
+
+const std::string& TScratchFile::Write(const uint8_t* Data, size_t Size) {
+  std::ofstream(FPath, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(Data), std::streamsize(Size));
+  return FPath;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Streams.h"
@@ -55,4 +56,21 @@ private:
 class TFuzzOutStream : public TMemoryStream {
 public:
   int64_t Write(const void* Buffer, int64_t Count) override;
+};
+
+// A file of the process's own in the temporary folder, for readers that take
+// a file name: each run writes its input there. Parallel fuzzing jobs get
+// one each; it is removed at exit.
+class TScratchFile {
+public:
+  explicit TScratchFile(const std::string& Suffix);
+  ~TScratchFile();
+  TScratchFile(const TScratchFile&) = delete;
+  TScratchFile& operator=(const TScratchFile&) = delete;
+
+  // Replaces the file's content; returns its name.
+  const std::string& Write(const uint8_t* Data, size_t Size);
+
+private:
+  std::string FPath;
 };

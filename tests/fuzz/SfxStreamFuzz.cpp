@@ -5,41 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <string>
 
 #include "FuzzInput.h"
 #include "PackWalk.h"
 #include "Sfxstream.h"
 
-namespace {
-
-// One file per process, so parallel fuzzing jobs do not share it.
-class TScratchFile {
-public:
-  TScratchFile()
-      : FPath((std::filesystem::temp_directory_path() / ("ox-fuzz-sfx-" + std::to_string(std::random_device()())))
-                  .string()) {}
-  ~TScratchFile() {
-    std::error_code Ignored;
-    std::filesystem::remove(FPath, Ignored);
-  }
-  const std::string& Write(const uint8_t* Data, size_t Size) {
-    std::ofstream(FPath, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(Data), std::streamsize(Size));
-    return FPath;
-  }
-
-private:
-  std::string FPath;
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  static TScratchFile Scratch;
+  static TScratchFile Scratch(".exe");
   const int64_t FileSize = int64_t(Size);
   const int64_t ImageEnd = ExecutableImageEnd([&](int64_t Offset, void* Buffer, size_t Count) {
     if (Offset < 0 || Offset > FileSize || Count > size_t(FileSize - Offset)) return false;
