@@ -82,6 +82,7 @@ void TOxPack::AppendRecord(const TOxFileTable3& Record, int Padded) {
   // An earlier record of the same name keeps its place in the index.
   if (FNameIndexValid && !Record.IsDeleted())
     FNameIndex.emplace(MbUpperCase(FTDisplayName(Record)), int(FTable.size() - 1));
+  FSharedValid = false;
   FHeader.DataSize += Padded;
   FHeader.FileNum += 1;
   FModified = true;
