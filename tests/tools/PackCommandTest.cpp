@@ -395,8 +395,13 @@ TEST(OxpackPackCommands, DamageIsNotHiddenUnderFreshCrcs) {
   damagedEntry[32 + 2] ^= 0x01;  // a stored byte of "bad.txt"
   std::string damagedTable = pack;
   damagedTable[48 + 48 + 28] ^= 0x01;  // the Size field of "bad.txt"
+  // Found by a fault campaign: one header byte made the pack a legacy one,
+  // which has no pack CRC, and add rewrote it with a fresh one.
+  std::string damagedHeader = pack;
+  damagedHeader[7] = 0x01;  // version 0x0100
   WriteFile(dir / "entry.pak", damagedEntry);
   WriteFile(dir / "table.pak", damagedTable);
+  WriteFile(dir / "header.pak", damagedHeader);
 
   TToolResult copy = RunTool({"copy", dir / "dest.pak", dir / "entry.pak", "good.txt", "bad.txt"});
   EXPECT_EQ(copy.Exit, 1);
@@ -404,15 +409,21 @@ TEST(OxpackPackCommands, DamageIsNotHiddenUnderFreshCrcs) {
   EXPECT_FALSE(std::filesystem::exists(dir / "dest.pak"));
   EXPECT_EQ(RunTool({"copy", dir / "dest.pak", dir / "entry.pak", "good.txt"}).Exit, 0);
 
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"add", dir / "table.pak", dir / "f.txt"},
-                                               {"delete", dir / "table.pak", "good.txt"},
-                                               {"copy", dir / "table.pak", dir / "dest.pak", "good.txt=g2.txt"}}) {
-    TToolResult result = RunTool(args);
-    EXPECT_EQ(result.Exit, 1) << args[0];
-    EXPECT_NE(result.Err.find("is damaged (pack CRC mismatch)"), std::string::npos) << result.Err;
-    EXPECT_TRUE(ReadFile(dir / "table.pak") == damagedTable) << args[0];
+  // add, delete and copy refuse exactly what verify refuses.
+  for (const auto& [name, image] : {std::pair{"table.pak", damagedTable}, std::pair{"header.pak", damagedHeader}}) {
+    EXPECT_EQ(RunTool({"verify", dir / name}).Exit, 1) << name;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"add", dir / name, dir / "f.txt"},
+                                                 {"delete", dir / name, "good.txt"},
+                                                 {"copy", dir / name, dir / "dest.pak", "good.txt=g2.txt"}}) {
+      TToolResult result = RunTool(args);
+      EXPECT_EQ(result.Exit, 1) << args[0] << " " << name;
+      EXPECT_NE(result.Err.find(name + std::string(" is damaged and is left as it is: ")), std::string::npos)
+          << result.Err;
+      EXPECT_TRUE(ReadFile(dir / name) == image) << args[0] << " " << name;
+    }
   }
-  EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"dest.pak", "entry.pak", "f.txt", "table.pak"}));
+  EXPECT_EQ(ListDir(dir.Path()),
+            (std::vector<std::string>{"dest.pak", "entry.pak", "f.txt", "header.pak", "table.pak"}));
 }
 
 TEST(OxpackPackCommands, CatOfAMissingEntryFails) {

@@ -1,12 +1,14 @@
 #include "PackFile.h"
 
 #include "Names.h"
+#include "Files.h"
 #include "Text.h"
 
 #include "Exception.h"
 #include "Streams.h"
 #include "os/Files.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -86,10 +88,16 @@ void TOxPackFile::OpenForWriting(const std::string& Path, const std::string& Sho
   FPack->SetReadOnly(false);
   if (!FPack->LoadPack(Path)) throw EOxFailure(WhyNotAPack(Path, Shown));
   // Finishing writes a new pack CRC over whatever the table holds, which
-  // would make damage to it undetectable from then on.
-  FContext.Progress.Start("check " + Shown);
-  if (!FPack->VerifyPackCrc())
-    throw EOxFailure(Shown + " is damaged (pack CRC mismatch) and is left as it is; see 'oxpack verify'");
+  // would make damage to it undetectable from then on: what verify refuses
+  // is refused here, by the same check.
+  std::string First;
+  const int Problems = CheckAll(DefaultMaxRatio, [&](const std::string& Problem) {
+    if (First.empty()) First = Problem;
+  });
+  if (Problems > 0)
+    throw EOxFailure(Shown + " is damaged and is left as it is: " + First +
+                     (Problems > 1 ? " (" + std::to_string(Problems) + " problems in all" : " (") +
+                     (Problems > 1 ? "; " : "") + "see 'oxpack verify')");
 }
 
 void TOxPackFile::CreateNew(const std::string& Path, const std::string& Shown) {
@@ -150,4 +158,95 @@ std::string TOxPackFile::WriteContent(const std::string& RawName, std::FILE* Out
 std::string TOxPackFile::DecodeProblem(const std::string& RawName, int Size) {
   TOxCountStream Sink;
   return DecodeInto(*FPack, RawName, Size, Sink);
+}
+
+int MaxRatioOption(const TOxParsedArgs& Args) {
+  const std::optional<std::string> Text = Args.Value("max-ratio");
+  const int Ratio = Text ? ParseCount(*Text, "--max-ratio") : DefaultMaxRatio;
+  if (Ratio == 0) throw EOxUsage("--max-ratio must be at least 1");
+  return Ratio;
+}
+
+std::string RawName(const TOxFileTable3& Record) { return FTDisplayName(Record); }
+
+std::string EntryLabel(int Index, const TOxFileTable3& Record) {
+  return "entry " + std::to_string(Index) + " '" + ShownName(RawName(Record)) + "'";
+}
+
+std::string TOxPackFile::NameProblem(const std::string& Raw) {
+  bool Decoded;
+  std::string Name = DecodeEntryName(Raw, Decoded);
+  if (!Decoded) return "its name is not valid Shift-JIS";
+  std::string Reason = UnsafeNameReason(Name);
+  return Reason.empty() ? "" : "its name " + Reason;
+}
+
+std::map<std::string, int>& TOxPackFile::FirstByName() {
+  if (!FFirstByNameMade) {
+    for (int I = 0; I < Count(); ++I) {
+      TOxFileTable3 Entry = Record(I);
+      if (!Entry.IsDeleted() && NameProblem(RawName(Entry)).empty())
+        FFirstByName.emplace(EntryNameKey(RawName(Entry)), I);
+    }
+    FFirstByNameMade = true;
+  }
+  return FFirstByName;
+}
+
+std::string TOxPackFile::RecordProblem(int Index, int MaxRatio) {
+  const TOxFileTable3 Entry = Record(Index);
+  if (Entry.Offset < 0 || Entry.DSize < 0 || Entry.Size < 0 ||
+      int64_t(Entry.Offset) + Entry.DSize > DataSize())
+    return "its stored bytes lie outside the data area";
+  if (FPack->SharesStoredBytes(Index))
+    return "its stored bytes overlap another record's, which no writer makes: the pack is damaged";
+  const bool Compressed = Entry.Comp == ckQuorrel || Entry.Comp == ckBrenvik;
+  if (Compressed && int64_t(Entry.Size) > int64_t(MaxRatio) * std::max(Entry.DSize, 1))
+    return "it would decode to " + std::to_string(Entry.Size) + " bytes, more than " + std::to_string(MaxRatio) +
+           " times its " + std::to_string(Entry.DSize) +
+           " stored bytes: damaged, or made to fill the disk (--max-ratio lets it through)";
+  const std::string Raw = RawName(Entry);
+  const std::string Problem = NameProblem(Raw);
+  if (!Problem.empty()) return Problem;
+  if (FirstByName().at(EntryNameKey(Raw)) != Index) return "an earlier entry has the same name";
+  if (!FPack->VerifyFileCrc(Index)) return "CRC mismatch";
+  return "";
+}
+
+// A current header damaged into a legacy version fails this check, as the
+// pack CRC would follow the shorter table.
+std::string TOxPackFile::LegacyLayoutProblem() {
+  TOxPackHeader Header;
+  if (!ReadFileHeader(FPath, Header) || Header.Version >= OxVersionNew) return "";
+  const int64_t Expected =
+      OxHeaderSize + int64_t(Header.DataSize) + int64_t(TableRecordSize(Header.Version)) * Header.FileNum;
+  std::error_code Error;
+  const auto Actual = std::filesystem::file_size(PathFromUtf8(FPath), Error);
+  if (Error || int64_t(Actual) == Expected) return "";
+  return "the file is longer than its header and table say (" + std::to_string(int64_t(Actual) - Expected) +
+         " extra bytes): the header may be damaged";
+}
+
+int TOxPackFile::CheckAll(int MaxRatio, const std::function<void(const std::string&)>& Report) {
+  int Problems = 0;
+  auto Found = [&](const std::string& Problem) {
+    Report(Problem);
+    ++Problems;
+  };
+  FContext.Progress.Start("verify " + FShown);
+  if (!FPack->VerifyPackCrc()) Found("pack CRC mismatch: the header, the table or the data area is damaged");
+  if (const std::string Layout = LegacyLayoutProblem(); !Layout.empty()) Found(Layout);
+  for (int I = 0; I < Count(); ++I) {
+    ThrowIfInterrupted();
+    const TOxFileTable3 Entry = Record(I);
+    if (Entry.IsDeleted()) continue;
+    if (const std::string Problem = RecordProblem(I, MaxRatio); !Problem.empty()) {
+      Found(EntryLabel(I, Entry) + ": " + Problem);
+      continue;
+    }
+    FContext.Progress.Start("verify " + ShownName(RawName(Entry)));
+    if (const std::string Problem = DecodeProblem(RawName(Entry), Entry.Size); !Problem.empty())
+      Found(EntryLabel(I, Entry) + ": " + Problem);
+  }
+  return Problems;
 }

@@ -9,8 +9,23 @@
 #include "Oxpack.h"
 
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+
+// An entry that claims more than this many times its stored size is not
+// decoded unless the user allows it (--max-ratio): the most any codec of
+// this tool makes is the LZ codec's 2,621 times, on a run of one byte, so
+// only damage, or a pack made to fill the disk, claims more.
+constexpr int DefaultMaxRatio = 3000;
+
+// The --max-ratio of a command, or DefaultMaxRatio.
+int MaxRatioOption(const TOxParsedArgs& Args);
+
+// The raw name of a record, and "entry 3 'a.txt'" for messages.
+std::string RawName(const TOxFileTable3& Record);
+std::string EntryLabel(int Index, const TOxFileTable3& Record);
 
 class TOxPackFile {
  public:
@@ -52,13 +67,36 @@ class TOxPackFile {
   // exactly `Size` bytes, otherwise what went wrong.
   std::string DecodeProblem(const std::string& RawName, int Size);
 
+  // What is wrong with live record `Index` before its content is looked at;
+  // "" when nothing is: stored bytes outside the data area or shared with
+  // another record, a size past `MaxRatio` times the stored size, a name that
+  // cannot be a file name or that an earlier entry has, a CRC mismatch.
+  std::string RecordProblem(int Index, int MaxRatio);
+  // Every problem of the pack, each given to `Report` as one line: the pack
+  // CRC, a legacy layout that does not account for the whole file, and for
+  // every live record RecordProblem and then its decoding. Returns how many.
+  // verify reports them; add, delete and copy refuse a pack that has any.
+  int CheckAll(int MaxRatio, const std::function<void(const std::string&)>& Report);
+
  private:
   // Why LoadPack refused `Path`, read from its header: a message naming
   // `Shown`.
   std::string WhyNotAPack(const std::string& Path, const std::string& Shown);
 
+  // Why a record's name cannot be a file name in the extraction folder; ""
+  // when it can.
+  static std::string NameProblem(const std::string& Raw);
+  // The first record of each name Windows takes for one (EntryNameKey),
+  // made at the first RecordProblem.
+  std::map<std::string, int>& FirstByName();
+  // For versions 0x0100 and 0x0200, which have no CRCs: that the header and
+  // table account for the whole file; "" when they do.
+  std::string LegacyLayoutProblem();
+
   TOxContext& FContext;
   std::string FPath;  // the file opened
+  std::map<std::string, int> FFirstByName;
+  bool FFirstByNameMade = false;
   // Made for writing, before the pack and so gone only after it.
   std::unique_ptr<TOxTempFolder> FTempFolder;
   std::unique_ptr<TOxPack> FPack;

@@ -187,8 +187,8 @@ void RunCopy(const TOxParsedArgs& Args, TOxContext& Context) {
       int Index = Source.Find(RawFrom);
       if (Index < 0) throw EOxFailure(SrcName + " has no entry '" + Printable(From) + "'");
       // The copy gets a CRC of its own, which would hide damage for good.
-      if (!Source.Pack().VerifyFileCrc(Index))
-        throw EOxFailure("entry '" + Printable(From) + "' of " + SrcName + " is damaged (CRC mismatch); not copied");
+      if (const std::string Problem = Source.RecordProblem(Index, DefaultMaxRatio); !Problem.empty())
+        throw EOxFailure("entry '" + Printable(From) + "' of " + SrcName + " is damaged (" + Problem + "); not copied");
       if (Dest.FindSameName(StoredEntryName(RawTo)) >= 0)
         throw EOxFailure(DestName + " already has an entry '" + ShownName(StoredEntryName(RawTo)) + "'");
       Context.Progress.Start("copy " + Printable(To));
