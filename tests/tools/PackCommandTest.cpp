@@ -435,4 +435,55 @@ TEST(OxpackPackCommands, CatOfAMissingEntryFails) {
   EXPECT_NE(result.Err.find("has no entry 'b'"), std::string::npos) << result.Err;
 }
 
+// The headers and one section of a Windows executable, 0x400 bytes: what
+// the installer reads to find where its image ends.
+std::string ExecutableImage() {
+  std::string Image(0x400, '\0');
+  auto Put = [&](size_t At, uint32_t Value, int Bytes) {
+    for (int I = 0; I < Bytes; ++I) Image[At + size_t(I)] = char(Value >> (8 * I));
+  };
+  Image[0] = 'M';
+  Image[1] = 'Z';
+  Put(24, 64, 2);  // the relocation table's offset, as in every PE file
+  Put(60, 64, 4);  // where the PE header is
+  Image.replace(64, 4, std::string("PE\0\0", 4));
+  Put(64 + 6, 1, 2);  // one section, no optional header
+  Put(64 + 24 + 16, 0x200, 4);  // its raw data: 0x200 bytes at 0x200
+  Put(64 + 24 + 20, 0x200, 4);
+  return Image;
+}
+
+// Found by a fault campaign: list and verify could not read the pack
+// appended to a finished self-extracting Setup.exe.
+TEST(OxpackPackCommands, TheReadingCommandsReadASelfExtractingInstaller) {
+  TTempDir dir;
+  WriteFile(dir / "App.exe", "the program");
+  ASSERT_EQ(RunTool({"create", dir / "Data.pak", dir / "App.exe"}).Exit, 0);
+  WriteFile(dir / "Setup.exe", ExecutableImage() + ReadFile(dir / "Data.pak"));
+  WriteFile(dir / "Plain.exe", ExecutableImage());
+
+  TToolResult list = RunTool({"list", dir / "Setup.exe"});
+  EXPECT_EQ(list.Exit, 0) << list.Err;
+  EXPECT_NE(list.Out.find("App.exe"), std::string::npos) << list.Out;
+  TToolResult verify = RunTool({"verify", dir / "Setup.exe"});
+  EXPECT_EQ(verify.Exit, 0) << verify.Out << verify.Err;
+  EXPECT_NE(verify.Out.find("OK, 1 record"), std::string::npos) << verify.Out;
+  EXPECT_EQ(RunTool({"cat", dir / "Setup.exe", "App.exe"}).Out, "the program");
+  EXPECT_EQ(RunTool({"extract", dir / "Setup.exe", "-C", dir / "out"}).Exit, 0);
+  EXPECT_EQ(ReadFile(dir / "out/App.exe"), "the program");
+  EXPECT_EQ(RunTool({"copy", dir / "Copy.pak", dir / "Setup.exe", "App.exe"}).Exit, 0);
+  EXPECT_EQ(ReadFile(dir / "Copy.pak"), ReadFile(dir / "Data.pak"));
+
+  const std::string Setup = ReadFile(dir / "Setup.exe");
+  TToolResult add = RunTool({"add", dir / "Setup.exe", dir / "App.exe"});
+  EXPECT_EQ(add.Exit, 1);
+  EXPECT_NE(add.Err.find("is an executable: the pack appended to it can be read, not changed"), std::string::npos)
+      << add.Err;
+  EXPECT_EQ(ReadFile(dir / "Setup.exe"), Setup);
+  TToolResult plain = RunTool({"list", dir / "Plain.exe"});
+  EXPECT_EQ(plain.Exit, 1);
+  EXPECT_NE(plain.Err.find("Plain.exe is an executable with no pack appended to it"), std::string::npos)
+      << plain.Err;
+}
+
 }  // namespace

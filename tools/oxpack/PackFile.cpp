@@ -5,6 +5,7 @@
 #include "Text.h"
 
 #include "Exception.h"
+#include "Sfxstream.h"
 #include "Streams.h"
 #include "os/Files.h"
 
@@ -43,11 +44,11 @@ TOxPackFile::TOxPackFile(TOxContext& Context) : FContext(Context), FPack(std::ma
 // and an interrupt must not be raised again from a destructor.
 TOxPackFile::~TOxPackFile() { FPack->OnProgress = nullptr; }
 
-bool TOxPackFile::ReadFileHeader(const std::string& Path, TOxPackHeader& Header) {
+bool TOxPackFile::ReadFileHeader(const std::string& Path, int64_t At, TOxPackHeader& Header) {
   try {
     TFileStream File(Path, fmOpenRead | fmShareDenyNone);
     uint8_t Bytes[OxHeaderSize];
-    if (File.Read(Bytes, OxHeaderSize) != OxHeaderSize) return false;
+    if (File.Seek(At, soFromBeginning) != At || File.Read(Bytes, OxHeaderSize) != OxHeaderSize) return false;
     Header = ReadHeader(Bytes);
     return true;
   } catch (const Exception&) {
@@ -63,8 +64,12 @@ std::string TOxPackFile::WhyNotAPack(const std::string& Path, const std::string&
   } catch (const Exception&) {
     return CannotReadText(Shown);
   }
+  if (IsExecutable(Path))
+    return Shown + (FPack->ReadOnly() ? " is an executable with no pack appended to it"
+                                      : " is an executable: the pack appended to it can be read, not changed "
+                                        "(build the installer again)");
   TOxPackHeader Header;
-  if (!ReadFileHeader(Path, Header)) return Shown + ": not a pack: shorter than the 16-byte header";
+  if (!ReadFileHeader(Path, 0, Header)) return Shown + ": not a pack: shorter than the 16-byte header";
   if (TableRecordSize(Header.Version) == 0) {
     char Version[8];
     std::snprintf(Version, sizeof Version, "0x%04X", Header.Version);
@@ -74,11 +79,36 @@ std::string TOxPackFile::WhyNotAPack(const std::string& Path, const std::string&
   return Shown + ": damaged: the file is shorter than its header says";
 }
 
+bool TOxPackFile::IsExecutable(const std::string& Path) {
+  TOxPackHeader Header;
+  return ReadFileHeader(Path, 0, Header) && Header.Magic[0] == 'M' && Header.Magic[1] == 'Z';
+}
+
+bool TOxPackFile::OpenAppendedPack(const std::string& Path) {
+  if (!IsExecutable(Path)) return false;
+  try {
+    FSfxStream = std::make_unique<TSFXStream>(Path);
+  } catch (const Exception&) {
+    return false;
+  }
+  if (FSfxStream->PayloadOffset() == 0 || !FPack->LoadPackStream(FSfxStream.get())) {
+    FSfxStream.reset();
+    return false;
+  }
+  FPayloadOffset = FSfxStream->PayloadOffset();
+  return true;
+}
+
+void TOxPackFile::Opened() {
+  if (!ReadFileHeader(FPath, FPayloadOffset, FFileHeader)) throw EOxFailure(CannotReadText(FShown));
+}
+
 void TOxPackFile::OpenForReading(const std::string& Path, const std::string& Shown) {
   FShown = Shown;
   FPath = Path;
   if (IsFolder(Path)) throw EOxFailure(FolderGivenText(Shown));
-  if (!FPack->LoadPack(Path)) throw EOxFailure(WhyNotAPack(Path, Shown));
+  if (!FPack->LoadPack(Path) && !OpenAppendedPack(Path)) throw EOxFailure(WhyNotAPack(Path, Shown));
+  Opened();
 }
 
 void TOxPackFile::OpenForWriting(const std::string& Path, const std::string& Shown) {
@@ -87,6 +117,7 @@ void TOxPackFile::OpenForWriting(const std::string& Path, const std::string& Sho
   FTempFolder = std::make_unique<TOxTempFolder>();
   FPack->SetReadOnly(false);
   if (!FPack->LoadPack(Path)) throw EOxFailure(WhyNotAPack(Path, Shown));
+  Opened();
   // Finishing writes a new pack CRC over whatever the table holds, which
   // would make damage to it undetectable from then on: what verify refuses
   // is refused here, by the same check.
@@ -116,10 +147,7 @@ void TOxPackFile::Finish() {
 
 int TOxPackFile::Count() { return FPack->GetFileNum(); }
 
-int64_t TOxPackFile::DataSize() {
-  TOxPackHeader Header;
-  return ReadFileHeader(FPath, Header) ? Header.DataSize : 0;
-}
+int64_t TOxPackFile::DataSize() { return FFileHeader.DataSize; }
 
 TOxFileTable3 TOxPackFile::Record(int Index) {
   TOxFileTable3 Entry;
@@ -216,14 +244,14 @@ std::string TOxPackFile::RecordProblem(int Index, int MaxRatio) {
 // A current header damaged into a legacy version fails this check, as the
 // pack CRC would follow the shorter table.
 std::string TOxPackFile::LegacyLayoutProblem() {
-  TOxPackHeader Header;
-  if (!ReadFileHeader(FPath, Header) || Header.Version >= OxVersionNew) return "";
+  const TOxPackHeader& Header = FFileHeader;
+  if (Header.Version >= OxVersionNew) return "";
   const int64_t Expected =
       OxHeaderSize + int64_t(Header.DataSize) + int64_t(TableRecordSize(Header.Version)) * Header.FileNum;
   std::error_code Error;
-  const auto Actual = std::filesystem::file_size(PathFromUtf8(FPath), Error);
-  if (Error || int64_t(Actual) == Expected) return "";
-  return "the file is longer than its header and table say (" + std::to_string(int64_t(Actual) - Expected) +
+  const auto Actual = int64_t(std::filesystem::file_size(PathFromUtf8(FPath), Error)) - FPayloadOffset;
+  if (Error || Actual == Expected) return "";
+  return "the file is longer than its header and table say (" + std::to_string(Actual - Expected) +
          " extra bytes): the header may be damaged";
 }
 

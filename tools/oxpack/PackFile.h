@@ -7,6 +7,7 @@
 
 #include "OxFormat.h"
 #include "Oxpack.h"
+#include "Sfxstream.h"
 
 #include <cstdio>
 #include <functional>
@@ -35,6 +36,8 @@ class TOxPackFile {
   TOxPackFile& operator=(const TOxPackFile&) = delete;
 
   // `Path` is the file to open; messages name `Shown`, the pack the user gave.
+  // For reading, a self-extracting installer is read too: the pack appended
+  // to it, found as the installer finds it.
   void OpenForReading(const std::string& Path, const std::string& Shown);
   void OpenForWriting(const std::string& Path, const std::string& Shown);
   void CreateNew(const std::string& Path, const std::string& Shown);
@@ -42,9 +45,9 @@ class TOxPackFile {
   void Finish();
 
   const std::string& Shown() const { return FShown; }
-  // The header as it stands in the file (the library keeps the version it
-  // rewrites to); false when it cannot be read.
-  bool ReadFileHeader(const std::string& Path, TOxPackHeader& Header);
+  // The header as it stands in the file at At (the library keeps the version
+  // it rewrites to); false when it cannot be read.
+  static bool ReadFileHeader(const std::string& Path, int64_t At, TOxPackHeader& Header);
   int Count();
   // The length of the data area: where the next entry's bytes go.
   int64_t DataSize();
@@ -82,6 +85,12 @@ class TOxPackFile {
   // Why LoadPack refused `Path`, read from its header: a message naming
   // `Shown`.
   std::string WhyNotAPack(const std::string& Path, const std::string& Shown);
+  // Whether the file starts as a Windows executable does.
+  static bool IsExecutable(const std::string& Path);
+  // Opens the pack appended to the executable `Path`; false when it has none.
+  bool OpenAppendedPack(const std::string& Path);
+  // Keeps the header of the pack just opened.
+  void Opened();
 
   // Why a record's name cannot be a file name in the extraction folder; ""
   // when it can.
@@ -95,6 +104,11 @@ class TOxPackFile {
 
   TOxContext& FContext;
   std::string FPath;  // the file opened
+  TOxPackHeader FFileHeader;  // as it stands in the file
+  // Where the pack starts in the file: past the image of a self-extracting
+  // installer, whose stream outlives the pack read from it.
+  int64_t FPayloadOffset = 0;
+  std::unique_ptr<TSFXStream> FSfxStream;
   std::map<std::string, int> FFirstByName;
   bool FFirstByNameMade = false;
   // Made for writing, before the pack and so gone only after it.
