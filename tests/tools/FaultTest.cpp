@@ -99,6 +99,9 @@ TEST(OxpackFaults, NothingIsLostAndEachFailureSaysWhatHappened) {
     WriteFile(Huge / Name, "");
     fs::resize_file(Huge / Name, 1500000000);
   }
+  // Within a pack's sizes, yet its LZ stream could pass them.
+  WriteFile(Huge / "h3", "");
+  fs::resize_file(Huge / "h3", 2000000000);
 
   const TFaultCase Cases[] = {
       {"Ctrl-C during create", {"create", "%q.pak", "%text.txt", "%big.bin"}, 0, SIGINT, "", "interrupted", ""},
@@ -121,6 +124,8 @@ TEST(OxpackFaults, NothingIsLostAndEachFailureSaysWhatHappened) {
       {"full disk: compress", {"compress", "--codec", "0", "%big.bin", "%z"}, 1 << 20, 0, "", "File too large", ""},
       {"past 2 GiB: create", {"create", "%q.pak", "#h1", "#h2"}, 0, 0, "", "split them over several packs", ""},
       {"past 2 GiB: add", {"add", "%p.pak", "#h1", "#h2"}, 0, 0, "", "split them over several packs", ""},
+      {"past 2 GiB: compress", {"compress", "--codec", "0", "#h3", "%z"}, 0, 0, "",
+       "its codec 0 stream could pass the 2147483647 bytes", ""},
       {"folder as an entry", {"create", "%q.pak", "%d"}, 0, 0, "", "d is a folder, not a file", ""},
       {"folder as an entry to add", {"add", "%p.pak", "n=%d"}, 0, 0, "", "d is a folder, not a file", ""},
       {"folder as the pack", {"add", "%d", "%small.txt"}, 0, 0, "", "d is a folder, not a file", ""},

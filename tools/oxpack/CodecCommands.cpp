@@ -4,6 +4,7 @@
 #include "Files.h"
 #include "Text.h"
 
+#include "OxCodecs.h"
 #include "OxCompStream.h"
 #include "Streams.h"
 
@@ -86,6 +87,9 @@ void RunCompress(const TOxParsedArgs& Args, TOxContext& Context) {
   std::unique_ptr<TFileStream> Input = OpenForReading(InName);
   int Size = SizeAsCount(*Input, InName);
   if (Size == 0) throw EOxFailure(InName + " is empty: a raw codec stream is made from at least one byte");
+  if (!CodecTakes(Codec, Size))
+    throw EOxFailure(InName + " is " + std::to_string(Size) + " bytes: its codec " + std::to_string(Codec) +
+                     " stream could pass the 2147483647 bytes a stream's size can hold");
 
   TOxOutputFile Output(OutName);
   {

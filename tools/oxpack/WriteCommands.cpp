@@ -6,6 +6,7 @@
 #include "PackFile.h"
 #include "Text.h"
 
+#include "OxCodecs.h"
 #include "os/Files.h"
 
 #include <filesystem>
@@ -47,7 +48,7 @@ struct TOxPlannedEntry {
 
 // Checks every ENTRY before anything is added, so a bad one stops the
 // command before any file is compressed.
-std::vector<TOxPlannedEntry> PlanEntries(const std::vector<std::string>& Operands, TOxPackFile* Existing,
+std::vector<TOxPlannedEntry> PlanEntries(const std::vector<std::string>& Operands, TOxPackFile* Existing, int Kind,
                                          TOxContext& Context) {
   std::vector<TOxPlannedEntry> Planned;
   std::set<std::string> Keys;
@@ -77,6 +78,9 @@ std::vector<TOxPlannedEntry> PlanEntries(const std::vector<std::string>& Operand
       throw EOxFailure("the files would take " + Operands[0] +
                        " past the 2147483647 bytes a pack can hold: split them over several packs");
     DataSize += (int64_t(Size) + 15) / 16 * 16;
+    if (KindToCodec(Kind) >= 0 && !CodecTakes(KindToCodec(Kind), Size))
+      Context.Warn(Entry.Path + " is too large to compress (its stream could pass the 2147483647 bytes a size " +
+                   "can hold): it is stored plain");
     Planned.push_back({Raw, Entry.Path});
   }
   return Planned;
@@ -117,7 +121,7 @@ void StartFromPack(TOxOutputFile& Output, TOxContext& Context) {
 void RunCreate(const TOxParsedArgs& Args, TOxContext& Context) {
   int Kind = MethodOption(Args);
   const std::string& PackName = Args.Operands[0];
-  std::vector<TOxPlannedEntry> Entries = PlanEntries(Args.Operands, nullptr, Context);
+  std::vector<TOxPlannedEntry> Entries = PlanEntries(Args.Operands, nullptr, Kind, Context);
   TOxOutputFile Output(PackName);
   {
     TOxPackFile Pack(Context);
@@ -136,7 +140,7 @@ void RunAdd(const TOxParsedArgs& Args, TOxContext& Context) {
   {
     TOxPackFile Pack(Context);
     Pack.OpenForWriting(Output.TempName(), PackName);
-    std::vector<TOxPlannedEntry> Entries = PlanEntries(Args.Operands, &Pack, Context);
+    std::vector<TOxPlannedEntry> Entries = PlanEntries(Args.Operands, &Pack, Kind, Context);
     AddEntries(Pack, Entries, Kind, !Args.Has("keep-larger"), Context);
     Pack.Finish();
   }
