@@ -8,7 +8,7 @@
 #include "Filerecord.h"
 #include "FuzzInput.h"
 #include "Installu.h"
-#include "OxCompStream.h"
+#include "OxCodecs.h"
 #include "Oxpack.h"
 #include "StringList.h"
 
@@ -24,13 +24,18 @@ std::vector<uint8_t> MainPack(const uint8_t* Script, int Size, int Kind) {
   std::vector<uint8_t> Stored(Script, Script + Size);
   if (Kind == ckNot) TOxPack::NotCoding(Stored.data(), Size);
   if (Kind == ckBrenvik) {
-    TMemoryStream In;
-    In.Write(Script, Size);
-    In.Seek(0, soFromBeginning);
-    TMemoryStream Out;
-    int OutSize = 0;
-    if (TOxCompStream().EncodeBuffer(&In, Size, &Out, &OutSize, 1))
-      Stored.assign(Out.Memory(), Out.Memory() + OutSize);
+    // Kept from input to input, as the pack writer keeps them.
+    static TCodecEncoders Encoders;
+    TFuzzInput In(Script, size_t(Size));
+    std::vector<uint8_t> Encoded;
+    auto Write = [&](unsigned char* Buffer, int Count) {
+      Encoded.insert(Encoded.end(), Buffer, Buffer + Count);
+      return true;
+    };
+    int EncodedSize = 0;
+    if (Encoders.Encode(1, Size, TCodecIOCallBack::Bind<&TFuzzInput::Read>(In), TCodecIOCallBack::Of(Write), {},
+                        EncodedSize))
+      Stored = std::move(Encoded);
     else
       Kind = ckNon;
   }
