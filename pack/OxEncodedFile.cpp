@@ -49,7 +49,7 @@ void TOxEncodedFile::Open(const std::string& SrcPath) {
   FSource = OpenFileStream(SrcPath, fmOpenRead | fmShareDenyWrite);
   const int64_t Size = FSource->Size();
   // Sizes and offsets are signed 32-bit in the table, and the data is padded to 16.
-  if (Size > INT32_MAX - 16) throw Exception(OxCannotOpenText(SrcPath));
+  if (Size > INT32_MAX - 16) throw Exception(OxTooLargeText(SrcPath));
   FSize = int(Size);
   FStoredSize = FSize;
   FKind = ckNon;
@@ -89,6 +89,9 @@ void TOxEntryEncoder::Encode(TOxEncodedFile& File, int Kind, bool SmallerOnly, i
   }
   File.FSource->Seek(0, soFromBeginning);
   const int PackedSize = EncodeStream(Encoded, File.FSource.get(), File.FSize, KindToCodec(Kind));
+  // Not a failed encoding to store plain in silence: the user would never
+  // learn that the temporary folder is full.
+  if (FWriteFailed && File.FPackedFile) throw Exception("テンポラリファイル" + File.FTempName + "に書き込めません。");
   if (PackedSize > 0 && (!SmallerOnly || PackedSize < File.FSize)) {
     File.FSource.reset();
     File.FStored = Encoded;
@@ -106,6 +109,7 @@ int TOxEntryEncoder::EncodeStream(TStream* Out, TStream* In, int Size, int Codec
   CallBackProgress(0);
   FRead = In;
   FWrite = Out;
+  FWriteFailed = false;
   if (!FEncoders) FEncoders.reset(new (std::nothrow) TCodecEncoders);
   if (!FEncoders) return 0;
   int OutSize = 0;
@@ -125,11 +129,13 @@ bool TOxEntryEncoder::CallBackRead(unsigned char* Buffer, int Count) {
 }
 
 bool TOxEntryEncoder::CallBackWrite(unsigned char* Buffer, int Count) {
+  bool Written = false;
   try {
-    return Transfer(FWrite->Write(Buffer, Count), Count);
+    Written = Transfer(FWrite->Write(Buffer, Count), Count);
   } catch (const std::exception&) {
-    return false;
   }
+  FWriteFailed = FWriteFailed || !Written;
+  return Written;
 }
 
 void TOxEntryEncoder::CallBackProgress(int Percent) {

@@ -26,7 +26,8 @@ public:
 
   // Opens SrcPath to be stored as it is, taking its size and last-write
   // time. Raises Exception("ファイル" + SrcPath + "が開けません。") when it
-  // cannot be opened or holds more than an entry's signed 32-bit size.
+  // cannot be opened, and ("ファイル" + SrcPath + "を加えるとPackファイルが
+  // 2GBを超えます。") when it holds more than an entry's signed 32-bit size.
   void Open(const std::string& SrcPath);
 
   // The kind the entry records (ckNon until encoded), the file's size, the
@@ -70,7 +71,9 @@ public:
   // and, with SmallerOnly, a result not smaller than the file leave the file
   // stored as it is. A file of at most MemoryLimit bytes is encoded in
   // memory, a larger one through a temporary file; the bytes are the same.
-  // Raises Exception("テンポラリファイルが作れません。") when no temporary name is free.
+  // Raises Exception("テンポラリファイルが作れません。") when no temporary name
+  // is free, and ("テンポラリファイル" + path + "に書き込めません。") when the
+  // temporary file cannot take the encoded bytes, as in a full folder.
   void Encode(TOxEncodedFile& File, int Kind, bool SmallerOnly, int MemoryLimit);
   // Encodes Size bytes from In's position to Out's with codec number Codec
   // (OxCodecs.h), within twice Size; the compressed size, or 0 on failure.
@@ -87,6 +90,7 @@ private:
   std::unique_ptr<TCodecEncoders> FEncoders;
   TStream* FRead = nullptr;
   TStream* FWrite = nullptr;
+  bool FWriteFailed = false;  // CallBackWrite fell short since EncodeStream began
 };
 
 // Reserves "<temp folder>OxTmp%03d.OxPack", the first free of 000 to 999,

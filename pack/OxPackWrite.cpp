@@ -47,6 +47,7 @@ void TOxPack::AppendRecord(const TOxFileTable3& Record, int Padded) {
   // An earlier record of the same name keeps its place in the index.
   if (FNameIndexValid && !Record.IsDeleted())
     FNameIndex.emplace(MbUpperCase(FTDisplayName(Record)), int(FTable.size() - 1));
+  FSharedValid = false;
   FHeader.DataSize += Padded;
   FHeader.FileNum += 1;
   FModified = true;
@@ -81,7 +82,7 @@ bool TOxPack::StoreFile(const std::string& Name, const std::string& SrcPath, int
     ~TClosing() { File.Close(); }
   } Closing{File};
   File.Open(SrcPath);
-  if (int64_t(FHeader.DataSize) + File.Size() + 16 > INT32_MAX) throw Exception(OxCannotOpenText(SrcPath));
+  if (int64_t(FHeader.DataSize) + File.Size() + 16 > INT32_MAX) throw Exception(OxTooLargeText(SrcPath));
   Encoder().Encode(File, Kind, SmallerOnly, FMemoryEncodeLimit);
   return AppendEncoded(Name, File);
 }
