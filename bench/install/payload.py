@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Makes a benchmark payload: the same files for the same shape, size and
-count on every machine, in three kinds of content a real product carries.
+count on every machine with the same packages, in three kinds of content a
+real product carries: program code, text, and media that no codec shrinks.
 
     payload.py SHAPE MEGABYTES FILES FOLDER
 
@@ -13,49 +14,66 @@ import os
 import random
 import sys
 
-# Bytes of made-up program code: skewed byte values, and pieces of earlier
-# code repeated with small changes, as in a real executable.
-CODE_TABLE = bytes(
-    [0x00] * 64 + [0xFF] * 16 + [0x48, 0x89, 0x8B, 0xE8, 0x0F, 0x83, 0x85, 0xC3] * 8 + list(range(256))[::2] + [0x24] * 16
-)[:256]
+# Program code is cut from Wine's own Windows DLLs, and text is made by a
+# chain of words learnt from the licence texts every Debian system carries:
+# real machine code and real word statistics, the same bytes on every
+# machine with the same packages.
+CODE_FOLDER = "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows"
+TEXT_FOLDER = "/usr/share/common-licenses"
 
 
-def text_bytes(rng, words, size):
-    if size > 1 << 20:
-        return _long(rng, size, lambda r, s: text_bytes(r, words, s))
-    out, length = [], 0
-    while length < size:
-        line = " ".join(rng.choices(words, k=rng.randint(4, 14)))
-        out.append(line)
-        length += len(line) + 2
-    return "\r\n".join(out).encode()[:size]
+class Code:
+    def __init__(self):
+        self.files = [os.path.join(CODE_FOLDER, n) for n in sorted(os.listdir(CODE_FOLDER)) if n.endswith(".dll")]
+        self.sizes = [os.path.getsize(f) for f in self.files]
+        self.total = sum(self.sizes)
+
+    def bytes(self, rng, size):
+        """size bytes of the DLLs laid end to end, from a place rng chooses."""
+        out, at = [], rng.randrange(self.total)
+        while size > 0:
+            for path, length in zip(self.files, self.sizes):
+                if at >= length:
+                    at -= length
+                    continue
+                with open(path, "rb") as f:
+                    f.seek(at)
+                    out.append(f.read(size))
+                size -= len(out[-1])
+                at = 0
+                if size == 0:
+                    break
+        return b"".join(out)
 
 
-def code_bytes(rng, size):
-    if size > 1 << 20:
-        return _long(rng, size, code_bytes)
-    out, length = [], 0
-    while length < size:
-        if out and rng.random() < 0.75:
-            piece = out[rng.randrange(len(out))]
-            start = rng.randrange(len(piece))
-            piece = piece[start : start + rng.randint(16, 512)]
-        else:
-            piece = rng.randbytes(rng.randint(16, 256)).translate(CODE_TABLE)
-        out.append(piece)
-        length += len(piece)
-        if len(out) > 4096:
-            del out[: len(out) // 2]
-    return b"".join(out)[:size]
+class Text:
+    def __init__(self):
+        words = []
+        for name in sorted(os.listdir(TEXT_FOLDER)):
+            path = os.path.join(TEXT_FOLDER, name)
+            if os.path.isfile(path) and not os.path.islink(path):
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    words += f.read().split()
+        # The words that followed each pair of words, in order, repeats kept.
+        self.next = {}
+        for a, b, c in zip(words, words[1:], words[2:]):
+            self.next.setdefault((a, b), []).append(c)
+        self.starts = sorted(self.next)
 
-
-def _long(rng, size, make):
-    # Made a megabyte at a time, so memory stays small for any file.
-    parts, left = [], size
-    while left > 0:
-        parts.append(make(rng, min(left, 1 << 20)))
-        left -= len(parts[-1])
-    return b"".join(parts)
+    def bytes(self, rng, size):
+        pair = rng.choice(self.starts)
+        lines, line, length = [], [], 0
+        while length < size:
+            following = self.next.get(pair)
+            word = rng.choice(following) if following else rng.choice(self.starts)[0]
+            pair = (pair[1], word)
+            line.append(word)
+            length += len(word) + 1
+            if sum(map(len, line)) + len(line) > 72:
+                lines.append(" ".join(line))
+                line = []
+        lines.append(" ".join(line))
+        return "\r\n".join(lines).encode()[:size]
 
 
 def random_bytes(rng, size):
@@ -122,12 +140,8 @@ def main():
     if shape not in planners or megabytes < 1 or count < 1:
         sys.exit("payload.py: shape is large, small, flat or app; size and count at least 1")
     rng = random.Random("%s %d %d" % (shape, megabytes, count))
-    words = ["".join(rng.choices("etaoinshrdlucmfwypvbgkjqxz", k=rng.randint(2, 9))) for _ in range(5000)]
-    makers = {
-        "text": lambda r, s: text_bytes(r, words, s),
-        "code": code_bytes,
-        "random": random_bytes,
-    }
+    code, text = Code(), Text()
+    makers = {"text": text.bytes, "code": code.bytes, "random": random_bytes}
     os.makedirs(folder)
     for name, kind, size in planners[shape](rng, megabytes * 1024 * 1024, count):
         path = os.path.join(folder, name)

@@ -53,7 +53,7 @@ def table(rows, key):
                  "{:,} ({:.0f} %)".format(size, 100 * size / int(r["bytes"])), shown]
         ours = name.startswith(("qvbuild-", "wizard-"))
         cells += [ratio(took, install.get(p)) if ours else "" for p in PEERS]
-        peer = BUILD_PEER.get("qvbuild-" + name.split("-", 1)[1])
+        peer = BUILD_PEER.get("qvbuild-" + name.split("-", 1)[1]) if ours else None
         cells.append(ratio(build[name], build.get(peer)) + " " + peer if peer else "")
         print("| " + " | ".join(cells) + " |")
 
