@@ -48,5 +48,8 @@ constexpr uint32_t InvalidFileAttributes = 0xFFFFFFFF;
 uint32_t GetPathAttributes(const std::string& Path);
 
 bool FileDelete(const std::string& Path);
+// Gives the file From the name To, which must be free: a file or folder
+// already called To makes it fail, and nothing changes.
+bool FileRename(const std::string& From, const std::string& To);
 
 }  // namespace os

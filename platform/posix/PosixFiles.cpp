@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "platform/posix/Posix.h"
 
@@ -38,6 +39,13 @@ bool FileDelete(const std::string& HostPath) {
   struct stat Info;
   if (::lstat(HostPath.c_str(), &Info) != 0 || S_ISDIR(Info.st_mode)) return false;
   return ::unlink(HostPath.c_str()) == 0;
+}
+
+bool FileRename(const std::string& HostFrom, const std::string& HostTo) {
+  struct stat Info;
+  if (::lstat(HostFrom.c_str(), &Info) != 0 || S_ISDIR(Info.st_mode)) return false;
+  // Windows renames only to a free name; plain rename would replace To.
+  return ::renameat2(AT_FDCWD, HostFrom.c_str(), AT_FDCWD, HostTo.c_str(), RENAME_NOREPLACE) == 0;
 }
 
 }  // namespace posix

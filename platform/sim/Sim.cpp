@@ -115,6 +115,12 @@ bool FileDelete(const std::string& Path) {
   return !Host.empty() && posix::FileDelete(Host);
 }
 
+bool FileRename(const std::string& From, const std::string& To) {
+  std::string HostFrom = sim::HostPath(From);
+  std::string HostTo = sim::HostPath(To);
+  return !HostFrom.empty() && !HostTo.empty() && posix::FileRename(HostFrom, HostTo);
+}
+
 int ShowMessageBox(const std::string& Text, const std::string& Caption, unsigned Flags) {
   const sim::TMessageBoxCall Box{Text, Caption, Flags};
   State.MessageBoxes.push_back(Box);

@@ -11,7 +11,10 @@
 
 namespace {
 std::deque<std::function<void()>> Queue;
-}
+int Pumps = 0;
+uint32_t Clock = 0;
+uint32_t TickStep = 1000;
+}  // namespace
 
 namespace os {
 
@@ -20,6 +23,7 @@ std::unique_ptr<TControlPeer> CreateControlPeer(TControl&) { return nullptr; }
 bool ProcessPendingMessages() {
   // An action may queue more; those wait for the next turn, as posted
   // messages do.
+  ++Pumps;
   std::deque<std::function<void()>> Now;
   Now.swap(Queue);
   for (auto& Action : Now) {
@@ -38,6 +42,8 @@ void WakeMessageLoop() {}
 
 void SetScreenCursor(TCursor) {}
 
+uint32_t TickCount() { return Clock += TickStep; }
+
 TWindowHandle ControlWindowHandle(const TControl&) { return 0; }
 
 }  // namespace os
@@ -46,11 +52,17 @@ namespace sim {
 
 void ResetGui() {
   Queue.clear();
+  Pumps = 0;
+  TickStep = 1000;
   Application->OnIdle = nullptr;
   Screen->SetCursor(crDefault);
 }
 
 void QueueUserAction(std::function<void()> Action) { Queue.push_back(std::move(Action)); }
+
+int MessagePumps() { return Pumps; }
+
+void SetTickStep(uint32_t Step) { TickStep = Step; }
 
 bool IdleStep() {
   Application->ProcessMessages();

@@ -7,13 +7,15 @@
 // below add what needs the message loop. A form must be shown (Show, or
 // Run for the main form) before the user can reach its controls.
 
+#include <cstdint>
 #include <functional>
 
 #include "platform/Forms.h"
 
 namespace sim {
 
-// Forgets queued user actions and the idle handler; the default cursor.
+// Forgets queued user actions, the pumps counted and the idle handler; the
+// clock's step back to 1000; the default cursor.
 void ResetGui();
 
 // Queues something the user does; it happens the next time the application
@@ -22,6 +24,12 @@ void ResetGui();
 // What the action's handlers raise is shown with the application's
 // exception display, and the actions after it still run.
 void QueueUserAction(std::function<void()> Action);
+// How often the message queue was processed since ResetGui.
+int MessagePumps();
+
+// os::TickCount: each reading is Step milliseconds after the one before
+// (1000 after ResetGui, so work paced by the clock finds it due every time).
+void SetTickStep(uint32_t Step);
 
 // One turn of the message loop: the queued user actions, then the idle
 // handler once, if there is one. Returns the handler's Done (true without

@@ -99,4 +99,9 @@ uint32_t GetPathAttributes(const std::string& Path) {
 
 bool FileDelete(const std::string& Path) { return DeleteFileW(Wide(Path).c_str()) != 0; }
 
+bool FileRename(const std::string& From, const std::string& To) {
+  // Without MOVEFILE_REPLACE_EXISTING an existing To makes the call fail.
+  return MoveFileExW(Wide(From).c_str(), Wide(To).c_str(), 0) != 0;
+}
+
 }  // namespace os
