@@ -116,8 +116,8 @@ bool TInstallForm::IsAdministrator() {
     }
     for (const std::u16string& Member : Members) {
       const std::string Account = AccountName(Utf16ToUtf8(Member));
-      // User names compare without regard to case.
-      if (!Account.empty() && SameText(Account, User)) Found = true;
+      // User names compare without regard to case, in any script.
+      if (!Account.empty() && AnsiSameText(Account, User)) Found = true;
     }
     os::CallNetApiBufferFree(BufferFree, Buffer);
   } while (Status == os::NetMoreData);

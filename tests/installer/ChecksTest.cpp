@@ -243,6 +243,12 @@ TEST_F(WizardTest, AdministratorIsADirectMemberOfTheLocalGroup) {
          sim::SetGroupMembers("administrators", {{0, {"OTHER\\hanako"}}});
        },
        true, false},
+      {"member whose name has capitals beyond A to Z",
+       [] {
+         sim::SetUserName("émile");
+         sim::SetGroupMembers("administrators", {{0, {"PC\\Émile"}}});
+       },
+       true, false},
       {"member without a domain",
        [] {
          sim::SetGroupMembers("administrators", {{0, {"Hanako"}}});
