@@ -1,15 +1,11 @@
 // What the run registers (the uninstall entry, the application key, the
 // script's custom values) and the one removal the installer does: the
-// rollback after a cancel.
+// rollback of a run that does not finish.
 
-#include "Filerecord.h"
 #include "Installf.h"
 #include "Installrun.h"
 #include "Installu.h"
-#include "Oxwen.h"
 #include "platform/Registry.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
 #include "platform/os/Files.h"
 #include "platform/os/Install.h"
 
@@ -79,31 +75,27 @@ void TInstallForm::WriteRegValue(TRegistry& Registry, const std::string& Name, c
 }
 
 void TInstallForm::RollBack() {
-  const TStringList& Records = *InstData->Records;
-  const int Count = Records.Count();
-  AllProgressBar->SetPosition(0);
-  FileProgressBar->SetPosition(0);
-  InstallFileLabel->SetCaption("ファイルを削除中です");
-  Repaint();
-  // Only files this run wrote go: a record the run had not reached may name
-  // a file the user had before, and that one stays.
+  const int Count = int(FWrittenFiles.size());
+  FAllPosition = 0;
+  FFilePosition = 0;
+  FFileLabelText = "ファイルを削除中です";
+  ShowProgress();
+  // Only what this run wrote goes, the last first: a file it replaced comes
+  // back, and of a file written twice the first version returns before it
+  // goes too.
   for (int I = 0; I < Count; ++I) {
-    AllProgressBar->SetPosition(I * 100 / Count);
-    const std::string& Line = Records[I];
-    std::string Name, Dest;
-    uint32_t Size = 0;
-    if (Line.empty() || Line[0] == 'D' || !ParseFileRecord(Line, Name, Size, Dest)) continue;
-    Dest = FFolders.ExpandMacro(Dest);
-    if (FWrittenFiles.count(UpperCase(Dest)) != 0 && FileIsExist(Dest)) os::FileDelete(Dest);
+    FAllPosition = I * 100 / Count;
+    UpdateProgress();
+    const TWrittenFile& File = FWrittenFiles[size_t(Count - 1 - I)];
+    os::FileDelete(File.Path);
+    if (!File.Backup.empty()) os::FileRename(File.Backup, File.Path);
   }
-  InstallFileLabel->SetCaption("フォルダを削除中です");
-  Repaint();
-  // Deepest first, as the script lists a folder before the folders inside
-  // it; only empty folders can be removed.
-  for (int I = Count - 1; I >= 0; --I) {
-    const std::string& Line = Records[I];
-    if (Line.size() <= 2 || Line[0] != 'D') continue;
-    const std::string Path = CutLastDelimiter(FFolders.ExpandMacro(FolderRecordPath(Line)));
-    if (FolderIsExist(Path)) os::RemoveFolder(Path);
-  }
+  FEntryWriter.Finish();
+  FFileLabelText = "フォルダを削除中です";
+  ShowProgress();
+  // The folders this run made, the last made (the deepest) first; only
+  // empty ones can be removed, so a file the user put in one keeps it.
+  for (auto Folder = FCreatedFolders.rbegin(); Folder != FCreatedFolders.rend(); ++Folder) os::RemoveFolder(*Folder);
+  FWrittenFiles.clear();
+  FCreatedFolders.clear();
 }

@@ -81,7 +81,10 @@ void StartInstalling(TWindow Form) {
     EXPECT_EQ(driver::MessageBoxText(Question), "指定されたフォルダは存在しません。作成して宜しいですか？");
     Answer(Question, driver::IdOk);
   }
-  WaitUntil("the progress page", StepTimeoutMs, [&] { return driver::IsVisible(Control(Form, wcInstallPanel)); });
+  // A run that fails at once may be over before the driver sees its page.
+  WaitUntil("the progress page", StepTimeoutMs, [&] {
+    return driver::IsVisible(Control(Form, wcInstallPanel)) || driver::IsVisible(Control(Form, wcMessagePanel));
+  });
 }
 
 std::string WaitForFinish(TWindow Form, int TimeoutMs) {

@@ -20,7 +20,8 @@ void ForgetProduct(const std::string& ProductId, const std::string& RegistryKey,
 // page when ShotPrefix is not empty. Returns the install folder shown there.
 std::string WalkToDestination(TWindow Form, const std::string& ShotPrefix);
 // Presses "インストール(&I)", agreeing to create the folder when asked,
-// and waits for the progress page.
+// and waits for the progress page (or the message page, when the run has
+// ended already).
 void StartInstalling(TWindow Form);
 // Waits until the run has ended and returns the finish page's text.
 std::string WaitForFinish(TWindow Form, int TimeoutMs);

@@ -3,7 +3,8 @@
 #   run/sfx    self-extracting: Setup.pak, and Data.pak for the scenario to
 #              append to Setup.exe; src/ holds the files as packed
 #   run/disks  three disks: Setup.pak, Data1.pak to Data3.pak
-#   run/long   self-extracting, sixteen files of 2 MB each
+#   run/long   self-extracting, four files of 2 MB and one of 64 MB that takes
+#              seconds to decode
 # The uninstaller in every main pack is the fixture window. DemoTest.cpp
 # walks the demo's installer for `make demo` (examples/demo/run-demo).
 
@@ -58,16 +59,8 @@ file(MAKE_DIRECTORY ${RUN_FIXTURES})
 set(RUN_PACKS)
 run_fixture(sfx Sfx.dat.in "Data.pak=App.exe:window,Readme.txt:20000,Note.txt:30000,Level.dat:50000")
 run_fixture(disks Disks.dat.in "Data1.pak=Part1.dat:30000" "Data2.pak=Part2.dat:30000" "Data3.pak=Part3.dat:30000")
-set(big)
-foreach(i RANGE 1 16)
-  string(LENGTH "${i}" digits)
-  if(digits EQUAL 1)
-    set(i "0${i}")
-  endif()
-  list(APPEND big "Big${i}.dat:2000000")
-endforeach()
-string(REPLACE ";" "," big "${big}")
-run_fixture(long Long.dat.in "Data.pak=${big}")
+run_fixture(long Long.dat.in
+            "Data.pak=Big01.dat:2000000,Big02.dat:2000000,Huge.dat:64000000,Big03.dat:2000000,Big04.dat:2000000")
 add_custom_target(e2e_run_packs ALL DEPENDS ${RUN_PACKS})
 
 if(TARGET Setup)
