@@ -12,7 +12,7 @@ set(RUN_TEXTS ${CMAKE_CURRENT_SOURCE_DIR}/fixture/run)
 set(RUN_FIXTURES ${E2E_FIXTURES}/run)
 set(RUN_OXPACK ${PROJECT_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:oxpack>)
 
-target_sources(e2e_driver PRIVATE RunSteps.cpp RunTest.cpp DemoTest.cpp)
+target_sources(e2e_driver PRIVATE RunSteps.cpp RunTest.cpp DemoTest.cpp InstallSpeed.cpp)
 target_link_libraries(e2e_driver PRIVATE ox_pack)
 
 # run_fixture(KIND SCRIPT DATA-PACKS...) where each data pack is
