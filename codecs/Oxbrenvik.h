@@ -25,7 +25,7 @@
 
 // The encoder the three block sizes share.
 class TBrenvikBlockEncode : public TCodecDriver<TBrenvikBlockEncode> {
-public:
+ public:
   virtual ~TBrenvikBlockEncode();
 
   // Compresses InputSize bytes pulled through Read into at most OutputLimit
@@ -38,10 +38,16 @@ public:
   // Bytes delivered through Write; the whole stream's length after a successful Encode.
   int OutSize() const { return FOutSize; }
 
+  // Keeps the block sorter and its buffers (about 4.7 MB) from one Encode to
+  // the next instead of freeing them at the end of each call, for a caller
+  // that encodes many short streams in a row; the destructor frees them.
+  // No coding state carries over: the sorter starts every block afresh.
+  void SetKeepSortBuffers(bool Keep) { FKeepSortBuffers = Keep; }
+
 protected:
   explicit TBrenvikBlockEncode(int BlockSize);
 
-private:
+ private:
   friend class TCodecDriver<TBrenvikBlockEncode>;
 
   bool CreateBuffer();
@@ -54,6 +60,7 @@ private:
   void ProgressCallBack();
 
   const int FBlockCapacity;  // B
+  bool FKeepSortBuffers = false;
   std::unique_ptr<unsigned char[]> FInputBuffer;   // B bytes: the current block
   std::unique_ptr<unsigned char[]> FWorkBuffer;    // B + 2: transform, then move-to-front
   std::unique_ptr<unsigned char[]> FOutputBuffer;  // 2B + 4: header and body
@@ -69,24 +76,24 @@ private:
 
 // Codec number 1: blocks of 32,768 bytes.
 class TBrenvikEncode : public TBrenvikBlockEncode {
-public:
+ public:
   TBrenvikEncode() : TBrenvikBlockEncode(32768) {}
 };
 
 // Codec number 2: blocks of 8,192 bytes.
 class TBrenvikLEEncode : public TBrenvikBlockEncode {
-public:
+ public:
   TBrenvikLEEncode() : TBrenvikBlockEncode(8192) {}
 };
 
 // Codec number 3: blocks of 1,024 bytes.
 class TBrenvikMiniEncode : public TBrenvikBlockEncode {
-public:
+ public:
   TBrenvikMiniEncode() : TBrenvikBlockEncode(1024) {}
 };
 
 class TBrenvikDecode : public TCodecDriver<TBrenvikDecode> {
-public:
+ public:
   TBrenvikDecode() = default;
   virtual ~TBrenvikDecode();
 
@@ -98,7 +105,7 @@ public:
   bool Decode(int InputSize, int OutputSize, TCodecIOCallBack Read, TCodecIOCallBack Write,
               TCodecProgressCallBack Progress);
 
-private:
+ private:
   friend class TCodecDriver<TBrenvikDecode>;
 
   bool CreateBuffer();

@@ -6,13 +6,13 @@
 #include <memory>
 #include <vector>
 
-#include "pack/OxCodecs.h"
-#include "pack/Oxpack.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Files.h"
-#include "platform/os/Install.h"
-#include "platform/os/NewFile.h"
+#include "OxCodecs.h"
+#include "Oxpack.h"
+#include "Streams.h"
+#include "SysUtils.h"
+#include "os/Files.h"
+#include "os/Install.h"
+#include "os/NewFile.h"
 
 namespace {
 
@@ -120,22 +120,22 @@ std::string TEntryWriter::NextName(const std::string& Folder, const char* Ext) {
   return Folder + Name;
 }
 
-TEntryResult TEntryWriter::Write(TOxPack& Pack, const std::string& Name, const std::string& Dest,
+TWriteResult TEntryWriter::Write(TOxPack& Pack, const std::string& Name, const std::string& Dest,
                                  const TEntryProgress& Progress, std::string& Backup) {
   Backup.clear();
   TOxFileTable3 Record{};
-  if (!Pack.GetRecord(Pack.CheckFileName(Name), Record)) return erDamaged;
+  if (!Pack.GetRecord(Pack.CheckFileName(Name), Record)) return wrDamaged;
   // A raw handle: the stored bytes pass here once, for the CRC and the decoder.
   auto Close = [&Pack](OxFILE* Handle) { Pack.Oxfclose(Handle); };
   std::unique_ptr<OxFILE, decltype(Close)> File(Pack.OxfopenComp(Name, false), Close);
-  if (!File) return erDamaged;  // its bytes lie outside the data area, or its sizes disagree
+  if (!File) return wrDamaged;  // its bytes lie outside the data area, or its sizes disagree
 
   const std::string& Work = WorkFolder(ExtractFilePath(Dest));
   std::string Temp;
   for (int Try = 0; Temp.empty(); ++Try) {
     const std::string Candidate = NextName(Work, "tmp");
     const os::TNewFileResult Made = os::FileCreateNew(Candidate);
-    if (Made == os::nfFailed || Try == NameTries) return erCannotCreate;
+    if (Made == os::nfFailed || Try == NameTries) return wrCannotCreate;
     if (Made == os::nfCreated) Temp = Candidate;
   }
 
@@ -156,13 +156,13 @@ TEntryResult TEntryWriter::Write(TOxPack& Pack, const std::string& Name, const s
   }
   if (Stopped || WriteFailed || !Sound) {
     os::FileDelete(Temp);
-    return Stopped ? erStopped : WriteFailed ? erCannotWrite : erDamaged;
+    return Stopped ? wrStopped : WriteFailed ? wrCannotWrite : wrDamaged;
   }
   return Place(Temp, Dest, Backup);
 }
 
-TEntryResult TEntryWriter::Place(const std::string& Temp, const std::string& Dest, std::string& Backup) {
-  if (os::FileRename(Temp, Dest)) return erWritten;
+TWriteResult TEntryWriter::Place(const std::string& Temp, const std::string& Dest, std::string& Backup) {
+  if (os::FileRename(Temp, Dest)) return wrWritten;
   // Dest is taken: by a file the user had, or one an earlier record wrote.
   const uint32_t Attributes = os::GetPathAttributes(Dest);
   if (Attributes != os::InvalidFileAttributes && (Attributes & os::faDirectory) == 0) {
@@ -176,11 +176,11 @@ TEntryResult TEntryWriter::Place(const std::string& Temp, const std::string& Des
       }
     }
     if (!Backup.empty()) {
-      if (os::FileRename(Temp, Dest)) return erWritten;
+      if (os::FileRename(Temp, Dest)) return wrWritten;
       os::FileRename(Backup, Dest);
       Backup.clear();
     }
   }
   os::FileDelete(Temp);
-  return erCannotCreate;
+  return wrCannotCreate;
 }

@@ -18,17 +18,17 @@
 #include <string>
 #include <vector>
 
-#include "pack/OxCrc.h"
+#include "OxCrc.h"
 
 class TOxPack;
 
 // How TEntryWriter::Write ended.
-enum TEntryResult {
-  erWritten,       // the destination holds the entry's content and time
-  erDamaged,       // the stored bytes fail their CRC, do not decode, or decode to another size
-  erCannotCreate,  // no file can be made in the destination folder, or the destination cannot be replaced
-  erCannotWrite,   // writing failed part-way, as on a full disk
-  erStopped,       // the progress callback asked to stop
+enum TWriteResult {
+  wrWritten,       // the destination holds the entry's content and time
+  wrDamaged,       // the stored bytes fail their CRC, do not decode, or decode to another size
+  wrCannotCreate,  // no file can be made in the destination folder, or the destination cannot be replaced
+  wrCannotWrite,   // writing failed part-way, as on a full disk
+  wrStopped,       // the progress callback asked to stop
 };
 
 // Called after each piece of stored bytes read: Done of Total bytes. False
@@ -40,8 +40,8 @@ public:
   // Writes entry Name of the open Pack to Dest. A file already at Dest is
   // moved to Backup, a free name in the work folder, just before the new
   // file takes its place; Backup is "" when Dest was free. On any result but
-  // erWritten nothing of the entry stays and Dest is as it was.
-  TEntryResult Write(TOxPack& Pack, const std::string& Name, const std::string& Dest, const TEntryProgress& Progress,
+  // wrWritten nothing of the entry stays and Dest is as it was.
+  TWriteResult Write(TOxPack& Pack, const std::string& Name, const std::string& Dest, const TEntryProgress& Progress,
                      std::string& Backup);
   // Removes the work folders it made, once the backups in them have been
   // deleted or put back; only empty ones go.
@@ -57,7 +57,7 @@ private:
   std::string NextName(const std::string& Folder, const char* Ext);
   // Gives the finished temporary file Temp the name Dest, moving a file
   // that has it to Backup first.
-  TEntryResult Place(const std::string& Temp, const std::string& Dest, std::string& Backup);
+  TWriteResult Place(const std::string& Temp, const std::string& Dest, std::string& Backup);
 
   unsigned FNumber = 0;
   TCrcCheck FCrc;

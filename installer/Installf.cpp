@@ -4,16 +4,18 @@
 
 #include <memory>
 
+#include "Application.h"
 #include "DefaultPicture.h"
+#include "ExitCodes.h"
+#include "InstallLog.h"
 #include "Installu.h"
 #include "OxFolder.h"
+#include "Oxpack.h"
 #include "Oxwen.h"
+#include "Streams.h"
 #include "WizardIds.h"
-#include "pack/Oxpack.h"
-#include "platform/Application.h"
-#include "platform/Streams.h"
-#include "platform/os/ShellNamespace.h"
-#include "platform/os/WindowHandle.h"
+#include "os/ShellNamespace.h"
+#include "os/WindowHandle.h"
 
 TInstallForm* InstallForm = nullptr;
 
@@ -28,6 +30,8 @@ const std::string NoDataText =
     std::string("インストールに失敗しました。\n\n\nインストールデータが見つかりません。\n") + FinishHint;
 const std::string NoScriptText =
     std::string("インストールに失敗しました。\n\n\nインストール情報が見つかりません。\n") + FinishHint;
+const std::string DamagedDataText =
+    std::string("インストールに失敗しました。\n\n\nインストールデータが壊れています。\n") + FinishHint;
 const std::string PrepareErrorText =
     std::string("インストールに失敗しました。\n\n\nインストールの準備中にエラーが起きました。\n") + FinishHint;
 const std::string RegistryRefusedText =
@@ -96,16 +100,6 @@ TRichEdit* TextViewer(TWinControl* Parent, TWizardControl Id, int Height) {
   Edit->Font()->SetHeight(-13);
   Edit->SetTabStop(true);
   return Edit;
-}
-
-// Loads a text entry of the main pack into a viewer; false without the entry.
-bool LoadPackText(const std::string& Name, TRichEdit& Viewer) {
-  TOxPack& Pack = *InstData->MainPack;
-  if (Pack.CheckFileName(Name) < 0) return false;
-  std::unique_ptr<TMemoryStream> Text(Pack.OxMakeStream(Name));
-  if (!Text) return false;  // an entry that does not decode counts as missing
-  Viewer.LoadFromStream(*Text);
-  return true;
 }
 
 // The hourglass while a button's work runs, on every way out.
@@ -224,24 +218,24 @@ TInstallForm::TInstallForm(TComponent* AOwner) : TForm(AOwner) {
 TInstallForm::~TInstallForm() { FormDestroy(this); }
 
 void TInstallForm::FormCreate(TComponent*) {
+  Application->ExitCode = ecCancelled;  // until the wizard ends otherwise, nothing is installed
+  auto Fail = [this](const std::string& Text, TExitCode Code) {
+    InstallLog.Write(Text);
+    Application->ExitCode = Code;
+    ShowMessagePage(Text);
+  };
   try {
     TOxPack& MainPack = *InstData->MainPack;
-    if (!MainPack.Opened()) {
-      ShowMessagePage(NoDataText);
-      return;
-    }
+    if (!MainPack.Opened()) return Fail(NoDataText, ecDataDamaged);
     LoadPicture();
     FFolders.InitFolders(os::ControlWindowHandle(*this), InstData->DefaultDir);
-    if (!InstData->Loaded) {
-      ShowMessagePage(NoScriptText);
-      return;
-    }
+    if (!InstData->Loaded) return Fail(InstData->ScriptDamaged ? DamagedDataText : NoScriptText, ecDataDamaged);
     EstimateSpace();
     SetCaption(InstData->ProductName + " インストーラー");
     Application->Title = Caption();
     ShowWelcome();
   } catch (...) {
-    ShowMessagePage(PrepareErrorText);
+    Fail(PrepareErrorText, ecUnexpected);
   }
 }
 
@@ -258,9 +252,17 @@ void TInstallForm::LoadPicture() {
   } else {
     return;
   }
-  std::unique_ptr<TMemoryStream> Stream(MainPack.OxMakeStream(Name));
-  if (!Stream) throw Exception("The picture entry cannot be read");
-  Graphic->LoadFromStream(*Stream);
+  // A picture is no reason to stop an installation: one that does not
+  // decode (damaged, of another format than its name says, or claiming more
+  // than a picture can hold) leaves the built-in picture in place.
+  std::unique_ptr<TMemoryStream> Stream;
+  try {
+    if (InstData->ReadEntry(Name, MaxTextSize, Stream) != erRead) throw EInvalidGraphic(Name);
+    Graphic->LoadFromStream(*Stream);
+  } catch (const Exception&) {
+    InstallLog.Write("画像「" + Name + "」が読めないため、標準の画像を表示します。");
+    return;
+  }
   PictureImage->Picture()->Assign(Graphic.get());
 }
 
@@ -292,19 +294,26 @@ void TInstallForm::ShowWelcome() {
   FPage = psWelcome;
 }
 
-bool TInstallForm::ShowReadme() {
-  if (!LoadPackText("Readme.txt", *ReadmeEdit)) return false;
-  ShowPanel(cpReadme);
-  SetButtons(1);
-  FPage = psReadme;
-  return true;
-}
+bool TInstallForm::ShowReadme() { return ShowTextPage("Readme.txt", *ReadmeEdit, cpReadme, 1, psReadme); }
 
-bool TInstallForm::ShowLicense() {
-  if (!LoadPackText("License.txt", *LicenseEdit)) return false;
-  ShowPanel(cpLicense);
-  SetButtons(2);
-  FPage = psLicense;
+bool TInstallForm::ShowLicense() { return ShowTextPage("License.txt", *LicenseEdit, cpLicense, 2, psLicense); }
+
+bool TInstallForm::ShowTextPage(const std::string& Name, TRichEdit& Viewer, int Panel, int Buttons, TPageState Page) {
+  std::unique_ptr<TMemoryStream> Text;
+  switch (InstData->ReadEntry(Name, MaxTextSize, Text)) {
+    case erMissing:
+      return false;
+    case erDamaged:
+      // Never skipped in silence: the user would install without the licence.
+      ShowMessagePage(DamagedDataText);
+      return true;
+    case erRead:
+      break;
+  }
+  Viewer.LoadFromStream(*Text);
+  ShowPanel(Panel);
+  SetButtons(Buttons);
+  FPage = Page;
   return true;
 }
 
@@ -351,13 +360,7 @@ void TInstallForm::NextButtonClick(TComponent*) {
   THourGlass Busy;
   switch (FPage) {
     case psWelcome:
-      if (!ConfirmRegistry()) {
-        ShowMessagePage(RegistryRefusedText);
-      } else if (!IsAdministrator()) {
-        ShowMessagePage(NotAdministratorText);
-      } else if (!ShowReadme() && !ShowLicense()) {
-        ShowPath();
-      }
+      if (PassWelcomeChecks() && !ShowReadme() && !ShowLicense()) ShowPath();
       break;
     case psReadme:
       if (!ShowLicense()) ShowPath();
@@ -379,6 +382,19 @@ void TInstallForm::NextButtonClick(TComponent*) {
     default:
       break;
   }
+}
+
+bool TInstallForm::PassWelcomeChecks() {
+  if (!ConfirmRegistry()) {
+    ShowMessagePage(RegistryRefusedText);  // the user chose not to overwrite
+    return false;
+  }
+  if (!IsAdministrator()) {
+    Application->ExitCode = ecNotAdministrator;
+    ShowMessagePage(NotAdministratorText);
+    return false;
+  }
+  return true;
 }
 
 void TInstallForm::BackButtonClick(TComponent*) {
@@ -448,6 +464,37 @@ void TInstallForm::PathButtonClick(TComponent*) {
 
 void TInstallForm::DefaultButtonClick(TComponent*) {
   PathEdit->SetText(AddLastDelimiter(FFolders.ExpandMacro(InstData->DefaultDir)));
+}
+
+void TInstallForm::ChooseInstallDir(const std::string& Folder) { FFolders.InstallDir = AddLastDelimiter(Folder); }
+
+void TInstallForm::InstallSilently() {
+  FSilent = true;
+  // FormCreate may have ended on a failure page already, with its code.
+  if (FPage != psWelcome || !PassWelcomeChecks()) return;
+  // The read-me is not shown and the licence counts as accepted: whoever
+  // asks for /S installs for the user.
+  ShowPath();
+  CheckDestination();
+  if (FPage != psInstalling) {
+    Application->ExitCode = ecDestinationRefused;
+    return;
+  }
+  bool Done = true;
+  FormIdle(Done);  // at once: without a window there is no message loop to wait for
+}
+
+void RunInstallForm(const TSetupOptions& Options) {
+  Application->CreateForm(InstallForm);
+  if (!Options.Folder.empty()) InstallForm->ChooseInstallDir(Options.Folder);
+  if (!Options.Silent) {
+    Application->Run();
+    InstallForm = nullptr;  // Run has destroyed it
+    return;
+  }
+  InstallForm->InstallSilently();
+  delete InstallForm;
+  InstallForm = nullptr;
 }
 
 void TInstallForm::WMQueryEndSession(TMessage& Message) { Message.Result = 1; }

@@ -15,8 +15,11 @@
 #include <vector>
 
 #include "EntryWriter.h"
+#include "Forms.h"
 #include "Instfunc.h"
-#include "platform/Forms.h"
+#include "ExitCodes.h"
+#include "Startup.h"
+#include "Exception.h"
 
 class TOxFolder;
 class TOxPack;
@@ -43,6 +46,13 @@ inline constexpr const char* FinishHint = "「完了」をクリックして、�
 // Drive numbers beside 0 (A) to 25 (Z).
 constexpr int diNoDrive = -1;  // a path without a drive letter
 constexpr int diNetwork = -2;  // a network path beginning with two backslashes
+
+// What ends an installation run, with the exit code its kind of failure gives.
+class EInstallError : public Exception {
+public:
+  EInstallError(TExitCode ACode, std::string Message) : Exception(std::move(Message)), Code(ACode) {}
+  TExitCode Code;
+};
 
 class TInstallForm : public TForm {
 public:
@@ -113,7 +123,8 @@ public:
   void SetButtons(int Set);
   void ShowWelcome();
   // False, with nothing changed, when the main pack has no "Readme.txt"
-  // (or "License.txt"); the text is loaded again each time.
+  // (or "License.txt"); the text is loaded again each time. A damaged
+  // text shows the failure page instead (and gives true).
   bool ShowReadme();
   bool ShowLicense();
   void ShowPath();
@@ -124,6 +135,14 @@ public:
   void ShowFinish(const std::string& Text);
   // The message page with the finish button only.
   void ShowMessagePage(const std::string& Text);
+
+  // --- Command line ------------------------------------------------------
+  // The install folder /D= gives, in place of the script's default.
+  void ChooseInstallDir(const std::string& Folder);
+  // /S: the way the wizard goes, without its pages and without a question
+  // (each is answered as docs/command-line.md says), the run at once. The
+  // outcome is left in Application->ExitCode.
+  void InstallSilently();
 
   // --- Checks before anything is written ---------------------------------
   // MB the file records need: in the install folder (2 MiB margin
@@ -142,6 +161,14 @@ public:
   // Next on the destination page: the first problem goes into PathLabel5,
   // otherwise the installation starts.
   void CheckDestination();
+  // The drive has a root folder: it exists.
+  bool DriveExists(uint8_t Drive);
+  // Windows' own folders and what lies below them, and each folder the
+  // system names for everyone's use (program files, desktops, menus ...).
+  bool IsSystemFolder(const std::string& Dir);
+  // The install folder of another product in Windows' list of installed
+  // programs, or a folder below it.
+  bool IsOtherProductFolder(const std::string& Dir);
 
   // --- The installation run ----------------------------------------------
   // Works through the record lines, from the open data pack and the disks
@@ -150,11 +177,13 @@ public:
   // Lets messages through when it is time; raises the stop of the run once
   // a cancel was confirmed.
   void CheckCancel();
-  // An Exception with "エラー：" before Text.
-  [[noreturn]] void RaiseError(const std::string& Text);
-  // An Exception reporting that the installation was stopped.
+  // An EInstallError with "エラー：" before Text; most errors of the run
+  // are in the install data, so that is the kind unless Code says otherwise.
+  [[noreturn]] void RaiseError(const std::string& Text, TExitCode Code = ecDataDamaged);
+  // An EInstallError reporting that the installation was stopped.
   [[noreturn]] void RaiseAbort();
-  // Creates Path (no trailing backslash) and the folders above it.
+  // Creates Path (no trailing backslash) and the folders above it; raises
+  // when Path is longer than Windows takes for a folder.
   void ForceFolder(const std::string& Path);
   // A shell link at Link to Target; both may begin with a path macro.
   bool CreateShortcut(const std::string& Target, const std::string& Link);
@@ -181,10 +210,18 @@ public:
   int64_t DriveSizeMB(int Drive) const { return FDriveSizeMB[static_cast<size_t>(Drive)]; }
   bool CancelRequested() const { return FCancelRequested; }
   bool RunAfterInstall() const { return FRunAfterInstall; }
+  bool Silent() const { return FSilent; }
 
 private:
-  // The picture from the main pack, when it has one.
+  // The picture from the main pack, when it has one and it can be read;
+  // otherwise the built-in one stays.
   void LoadPicture();
+  // The registry question and the administrator check when the welcome
+  // page is left; false, on the page that says why, when one refuses.
+  bool PassWelcomeChecks();
+  // Entry Name of the main pack in Viewer, on page Page (panel Panel,
+  // button set Buttons), as ShowReadme and ShowLicense do.
+  bool ShowTextPage(const std::string& Name, TRichEdit& Viewer, int Panel, int Buttons, TPageState Page);
   // Each pack whole against its CRC, before anything of it is written:
   // the main pack, then the appended data pack or each disk as it comes.
   // A pack that fails raises a text naming What, with Advice.
@@ -193,7 +230,8 @@ private:
   // The data pack of the self-extracting layout, or disk 1.
   void OpenDataPack();
   // Asks for disk Disk until its data pack is in the source folder (raises
-  // the stop of the run when the user cancels), opens and checks it.
+  // the stop of the run when the user cancels, and in silent mode at once),
+  // opens and checks it.
   void LoadDisk(int Disk);
   void AskForDisk(int Disk, const std::string& Prompt);
   void CloseDataPack();
@@ -218,6 +256,7 @@ private:
   int8_t FPage = psNone;
   bool FRunAfterInstall = false;
   bool FCancelRequested = false;
+  bool FSilent = false;
   TFolderTable FFolders;  // "INSTALLDIR" (FFolders.InstallDir) and the system folders
   int64_t FInstallSizeMB = 0;
   std::array<int64_t, 26> FDriveSizeMB{};
@@ -240,3 +279,7 @@ private:
 };
 
 extern TInstallForm* InstallForm;
+
+// Makes InstallForm and runs it as the command line asks: the wizard's
+// message loop, or the silent installation. Setup.exe's TRunWizard.
+void RunInstallForm(const TSetupOptions& Options);

@@ -2,12 +2,13 @@
 // script's custom values) and the one removal the installer does: the
 // rollback of a run that does not finish.
 
+#include "InstallLog.h"
 #include "Installf.h"
 #include "Installrun.h"
 #include "Installu.h"
-#include "platform/Registry.h"
-#include "platform/os/Files.h"
-#include "platform/os/Install.h"
+#include "Registry.h"
+#include "os/Files.h"
+#include "os/Install.h"
 
 void TInstallForm::WriteUninstallEntry(TRegistry& Registry) {
   const TInstData& Data = *InstData;
@@ -75,6 +76,7 @@ void TInstallForm::WriteRegValue(TRegistry& Registry, const std::string& Name, c
 }
 
 void TInstallForm::RollBack() {
+  InstallLog.Write("このインストールで書き込んだファイルとフォルダを削除します。");
   const int Count = int(FWrittenFiles.size());
   FAllPosition = 0;
   FFilePosition = 0;

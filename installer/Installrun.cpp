@@ -7,24 +7,26 @@
 // the registry. Any way out before the end rolls back what the run wrote.
 
 #include <cstdio>
+#include <vector>
 
+#include "Application.h"
 #include "Filerecord.h"
+#include "InstallLog.h"
 #include "Installf.h"
 #include "Installrun.h"
 #include "Installu.h"
+#include "Oxpack.h"
 #include "Oxwen.h"
+#include "Registry.h"
 #include "Sfxstream.h"
-#include "pack/Oxpack.h"
-#include "platform/Application.h"
-#include "platform/Registry.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/os/FileCopy.h"
-#include "platform/os/Files.h"
-#include "platform/os/Gui.h"
-#include "platform/os/Install.h"
-#include "platform/os/Process.h"
-#include "platform/os/System.h"
+#include "StringList.h"
+#include "SysUtils.h"
+#include "os/FileCopy.h"
+#include "os/Files.h"
+#include "os/Gui.h"
+#include "os/Install.h"
+#include "os/Process.h"
+#include "os/System.h"
 
 namespace {
 
@@ -39,12 +41,6 @@ const char* const CheckingText = "データを確認中です";
 // The progress page shows what the run does at most this often: repainting
 // for every piece of a file costs more than writing it.
 constexpr uint32_t UpdateIntervalMs = 40;
-
-// The stop of the run: by the cancel button, or Cancel at a disk prompt.
-class EInstallStopped : public Exception {
-public:
-  using Exception::Exception;
-};
 
 std::string Formatted(const char* Format, int Number) {
   char Text[64];
@@ -64,6 +60,50 @@ std::string InstallerName() {
 
 int Percent(int64_t Part, int64_t Whole) { return Whole > 0 ? int(Part * 100 / Whole) : 0; }
 
+const char* RootName(os::TRegistryRoot Root) {
+  switch (Root) {
+    case HKEY_CLASSES_ROOT:
+      return "HKEY_CLASSES_ROOT";
+    case HKEY_CURRENT_USER:
+      return "HKEY_CURRENT_USER";
+    case HKEY_LOCAL_MACHINE:
+      break;
+  }
+  return "HKEY_LOCAL_MACHINE";
+}
+
+void LogRegistryValue(os::TRegistryRoot Root, const std::string& Key, const std::string& Name,
+                      const std::string& Value) {
+  InstallLog.Write("レジストリ: " + std::string(RootName(Root)) + "\\" + Key + " " + Name + " = " + Value);
+}
+
+// The kind of failure an exception that ended the run stands for: besides
+// the run's own errors, what the platform raises there comes from writing.
+TExitCode ExitCodeOf(const Exception& E) {
+  if (const auto* Error = dynamic_cast<const EInstallError*>(&E)) return Error->Code;
+  return ecWriteFailed;
+}
+
+// Windows creates no folder whose path is longer than this (MAX_PATH less
+// room for an 8.3 file name), counted in UTF-16 units: one per character of
+// the Shift-JIS texts a script holds.
+constexpr size_t MaxFolderPath = 248;
+
+// Characters of a UTF-8 text: the bytes that start one.
+size_t CharCount(const std::string& Text) {
+  size_t Count = 0;
+  for (const char C : Text) Count += (static_cast<unsigned char>(C) & 0xC0) != 0x80;
+  return Count;
+}
+
+// Text cut after Limit characters, with "…" for the rest.
+std::string Shortened(const std::string& Text, size_t Limit) {
+  size_t Count = 0;
+  for (size_t I = 0; I < Text.size(); ++I)
+    if ((static_cast<unsigned char>(Text[I]) & 0xC0) != 0x80 && Count++ == Limit) return Text.substr(0, I) + "…";
+  return Text;
+}
+
 }  // namespace
 
 bool IsExeName(const std::string& Path) { return UpperCase(ExtractFileExt(Path)) == ".EXE"; }
@@ -76,10 +116,14 @@ void TInstallForm::FormIdle(bool& Done) {
   auto Progress = [this](TComponent* Sender) { PackProgress(Sender); };
   InstData->MainPack->OnProgress = Progress;
   InstData->DataPack->OnProgress = Progress;
-  // The failure page says whether the rollback had anything to undo.
-  auto ShowFailure = [this](const std::string& Reason) {
-    const bool Undone = UndoRun(UndoingText);
-    ShowMessagePage(Reason + (Undone ? UndoneText : "") + "\n\n\n" + FinishHint);
+  // Every way out before the end rolls back what the run wrote. The page
+  // gives the reason, and after a failure whether there was anything to undo.
+  auto EndUndone = [this](TExitCode Code, const std::string& Reason) {
+    InstallLog.Write(Reason);
+    Application->ExitCode = Code;
+    const bool Stopped = Code == ecCancelled;
+    const bool Undone = UndoRun(Stopped ? StoppingText : UndoingText);
+    ShowMessagePage(Reason + (Undone && !Stopped ? UndoneText : "") + "\n\n\n" + FinishHint);
   };
   try {
     CheckMainPack();
@@ -94,22 +138,21 @@ void TInstallForm::FormIdle(bool& Done) {
     for (const TShortcut& Shortcut : InstData->Shortcuts)
       if (!Shortcut.LinkPath.empty()) CreateShortcut(Shortcut.TargetPath, Shortcut.LinkPath);
     TRegistry Registry;
+    Registry.OnWrite = LogRegistryValue;
     WriteUninstallEntry(Registry);
     WriteCustomValues(Registry);
     DropBackups();
+    Application->ExitCode = ecSuccess;
     if (!InstData->RunPath.empty()) {
       FRunAfterInstall = true;
       ShowFinish(SuccessText);
     } else {
       ShowMessagePage(SuccessText);
     }
-  } catch (const EInstallStopped& E) {
-    UndoRun(StoppingText);
-    ShowMessagePage(E.Message() + "\n\n\n" + FinishHint);
   } catch (const Exception& E) {
-    ShowFailure(E.Message());
+    EndUndone(ExitCodeOf(E), E.Message());
   } catch (...) {
-    ShowFailure(UnknownErrorText);
+    EndUndone(ecUnexpected, UnknownErrorText);
   }
   CloseDataPack();
   InstData->MainPack->OnProgress = nullptr;
@@ -134,8 +177,11 @@ void TInstallForm::OpenDataPack() {
     LoadDisk(1);
     return;
   }
-  // A file that cannot be opened is told as the stream tells it.
-  InstData->SfxStream = new TSFXStream(os::ModuleFileName());
+  try {
+    InstData->SfxStream = new TSFXStream(os::ModuleFileName());
+  } catch (const EStreamError& E) {
+    throw EInstallError(ecDataDamaged, E.Message());  // told as the stream tells it
+  }
   if (!InstData->DataPack->LoadPackStream(InstData->SfxStream))
     RaiseError("自己解凍ファイルが開けません。\nインストーラー「" + InstallerName() +
                "」をもう一度ダウンロードして下さい。");
@@ -202,13 +248,16 @@ void TInstallForm::ExtractFiles() {
 }
 
 void TInstallForm::AskForDisk(int Disk, const std::string& Prompt) {
+  // Silent: nobody can insert a disk, so a missing one ends the run.
+  if (FSilent && !FileIsExist(DataPackName(Disk)))
+    RaiseError(DataPackName(Disk) + " が見つかりません。", ecDiskMissing);
   while (!FileIsExist(DataPackName(Disk)))
     if (Application->MessageBox(Prompt, Caption(), mbOkCancel) != idOk) RaiseAbort();
 }
 
 void TInstallForm::WritePackFile(TOxPack& Pack, const std::string& Dest, const std::string& Name) {
   std::string Backup;
-  const TEntryResult Result = FEntryWriter.Write(
+  const TWriteResult Result = FEntryWriter.Write(
       Pack, Name, Dest,
       [this](int64_t Done, int64_t Total) {
         FFilePosition = Percent(Done, Total);
@@ -217,17 +266,18 @@ void TInstallForm::WritePackFile(TOxPack& Pack, const std::string& Dest, const s
       },
       Backup);
   switch (Result) {
-    case erWritten:
+    case wrWritten:
       FWrittenFiles.push_back({Dest, Backup});
+      InstallLog.Write("ファイル: " + Dest);
       return;
-    case erStopped:
+    case wrStopped:
       RaiseAbort();
-    case erDamaged:
+    case wrDamaged:
       RaiseError("ファイル「" + Dest + "」のデータが壊れています。");
-    case erCannotCreate:
-      RaiseError("ファイル「" + Dest + "」を作成できません。");
-    case erCannotWrite:
-      RaiseError("ファイル「" + Dest + "」を展開できません。");
+    case wrCannotCreate:
+      RaiseError("ファイル「" + Dest + "」を作成できません。", ecWriteFailed);
+    case wrCannotWrite:
+      RaiseError("ファイル「" + Dest + "」を展開できません。", ecWriteFailed);
   }
 }
 
@@ -236,9 +286,9 @@ void TInstallForm::CheckCancel() {
   if (FCancelRequested) RaiseAbort();
 }
 
-void TInstallForm::RaiseError(const std::string& Text) { throw Exception("エラー：" + Text); }
+void TInstallForm::RaiseError(const std::string& Text, TExitCode Code) { throw EInstallError(Code, "エラー：" + Text); }
 
-void TInstallForm::RaiseAbort() { throw EInstallStopped("インストールを中断しました。"); }
+void TInstallForm::RaiseAbort() { throw EInstallError(ecCancelled, "インストールを中断しました。"); }
 
 void TInstallForm::UpdateProgress() {
   if (os::TickCount() - FLastUpdate >= UpdateIntervalMs) ShowProgress();
@@ -270,12 +320,23 @@ void TInstallForm::DropBackups() {
 }
 
 void TInstallForm::ForceFolder(const std::string& Path) {
-  if (Path.size() == 3 && Path[1] == ':' && Path[2] == '\\') return;  // a drive root
-  if (FolderIsExist(Path)) return;
-  const std::string Parent = ExtractFileDir(Path);
-  if (Parent != Path) ForceFolder(Parent);
+  if (CharCount(Path) > MaxFolderPath) RaiseError("フォルダ「" + Shortened(Path, 60) + "」のパスが長すぎます。");
+  // Up to the first folder that exists, then down creating each one: no
+  // recursion, so a path of many parts costs no deep stack.
+  std::vector<std::string> Missing;
+  for (std::string Folder = Path; !FolderIsExist(Folder);) {
+    if (Folder.size() == 3 && Folder[1] == ':' && Folder[2] == '\\') break;  // a drive root
+    Missing.push_back(Folder);
+    std::string Parent = ExtractFileDir(Folder);
+    if (Parent == Folder || Parent.empty()) break;
+    Folder = std::move(Parent);
+  }
   // A failure shows up later as a file that cannot be created.
-  if (os::CreateFolder(Path)) FCreatedFolders.push_back(Path);
+  for (auto Folder = Missing.rbegin(); Folder != Missing.rend(); ++Folder) {
+    if (!os::CreateFolder(*Folder)) continue;
+    FCreatedFolders.push_back(*Folder);
+    InstallLog.Write("フォルダ: " + *Folder);
+  }
 }
 
 bool TInstallForm::CreateShortcut(const std::string& Target, const std::string& Link) {
@@ -284,7 +345,9 @@ bool TInstallForm::CreateShortcut(const std::string& Target, const std::string& 
   const std::string WorkingFolder = ExtractFileDir(TargetPath);
   if (LinkPath.find(".lnk") == std::string::npos) LinkPath += ".lnk";
   ForceFolder(ExtractFileDir(LinkPath));
-  return os::CreateShellLink(TargetPath, WorkingFolder, LinkPath);
+  const bool Made = os::CreateShellLink(TargetPath, WorkingFolder, LinkPath);
+  InstallLog.Write((Made ? "ショートカット: " : "ショートカットを作成できません: ") + LinkPath + " → " + TargetPath);
+  return Made;
 }
 
 void TInstallForm::RunProgram(const std::string& Path) {

@@ -1,14 +1,15 @@
 #include "Installu.h"
 
+#include "Oxpack.h"
 #include "Oxwen.h"
+#include "Registry.h"
+#include "ResourceStream.h"
 #include "Sfxstream.h"
-#include "pack/Oxpack.h"
-#include "platform/Registry.h"
-#include "platform/ResourceStream.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Process.h"
-#include "platform/os/System.h"
+#include "Streams.h"
+#include "StringList.h"
+#include "SysUtils.h"
+#include "os/Process.h"
+#include "os/System.h"
 
 TInstData* InstData = nullptr;
 
@@ -69,17 +70,26 @@ TInstData::~TInstData() {
   delete Records;
 }
 
+TEntryRead TInstData::ReadEntry(const std::string& Name, int Limit, std::unique_ptr<TMemoryStream>& Content) {
+  // The main pack is read without the library's CRC checks (and their
+  // message boxes): a damaged entry stored plain would otherwise be taken
+  // for the publisher's.
+  const int Index = MainPack->CheckFileName(Name);
+  if (Index < 0) return erMissing;
+  if (MainPack->GetFileSize(Index) > Limit || !MainPack->VerifyFileCrc(Index)) return erDamaged;
+  Content.reset(MainPack->OxMakeStream(Name));
+  return Content ? erRead : erDamaged;
+}
+
 bool TInstData::LoadScript() {
-  // The main pack is read without the library's CRC checks: a damaged
-  // script stored plain would otherwise be taken for the publisher's.
-  if (!MainPack->VerifyFileCrc(MainPack->CheckFileName("Setup.dat"))) return false;
-  TStream* Script = MainPack->OxMakeStream("Setup.dat");
-  if (!Script) return false;
+  std::unique_ptr<TMemoryStream> Script;
+  const TEntryRead Read = ReadEntry("Setup.dat", MaxScriptSize, Script);
+  ScriptDamaged = Read == erDamaged;
+  if (Read != erRead) return false;
   TStringList* Lines = new TStringList;
   try {
     Lines->LoadFromStream(*Script);
-    delete Script;
-    Script = nullptr;
+    Script.reset();
     const TStringList& L = *Lines;
     ProductId = TextLine(L, 0);
     TotalSize = StrToInt64(L[1]);  // the progress bar cannot do without it
@@ -105,7 +115,6 @@ bool TInstData::LoadScript() {
     RunConfirm = FlagLine(L, 40);
     RunCaption = TextLine(L, 41);
   } catch (const Exception&) {
-    delete Script;
     delete Lines;
     return false;
   }
@@ -116,12 +125,17 @@ bool TInstData::LoadScript() {
   return true;
 }
 
-bool TInstData::RunExistingUninstaller() {
+std::string TInstData::InstalledUninstaller() const {
   TRegistry Registry;
   Registry.SetRootKey(HKEY_LOCAL_MACHINE);
-  if (!Registry.OpenKey(UninstallKey(ProductId), false)) return false;
+  if (!Registry.OpenKey(UninstallKey(ProductId), false)) return "";
   const std::string Uninstaller = Registry.ReadString("UninstallString");
-  if (Uninstaller.empty() || !FileIsExist(Uninstaller)) return false;
+  return !Uninstaller.empty() && FileIsExist(Uninstaller) ? Uninstaller : "";
+}
+
+bool TInstData::RunExistingUninstaller() {
+  const std::string Uninstaller = InstalledUninstaller();
+  if (Uninstaller.empty()) return false;
   os::ShellExecuteFile(Uninstaller, "", "");
   return true;
 }

@@ -1,7 +1,7 @@
 #include "Instfunc.h"
 
-#include "platform/Registry.h"
-#include "platform/SysUtils.h"
+#include "Registry.h"
+#include "SysUtils.h"
 
 const std::array<const char*, SystemFolderCount + 1> MacroNames = {
     "INSTALLDIR",      "PROGRAMFILES",   "DESKTOP",          "STARTMENU",      "PROGRAMS",       "STARTUP",

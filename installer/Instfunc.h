@@ -9,7 +9,7 @@
 #include <array>
 #include <string>
 
-#include "platform/os/Shell.h"
+#include "os/Shell.h"
 
 // The seventeen folders the system names, in the order GetSystemFolders fills them.
 enum TSystemFolder {

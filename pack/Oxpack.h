@@ -24,11 +24,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pack/OxCrc.h"
-#include "pack/OxFormat.h"
-#include "platform/Component.h"
-#include "platform/FileTime.h"
-#include "platform/Streams.h"
+#include "Component.h"
+#include "FileTime.h"
+#include "OxCrc.h"
+#include "OxFormat.h"
+#include "Streams.h"
 
 // Which CRC is checked while reading.
 enum TCrcMode : uint8_t {
@@ -40,6 +40,14 @@ enum TCrcMode : uint8_t {
 // The CRC message box, shown through the application object.
 inline constexpr const char* OxCrcErrorText = "Packﾌｧｲﾙが壊れています。";
 inline constexpr const char* OxCrcErrorCaption = "CRCｴﾗｰ";
+
+// Entries up to 1 MiB are compressed in memory by default. Their encoded
+// bytes stay within the output limit of twice the entry, 2 MiB, less than the
+// block sorter's own buffers; and from 1 MiB on, the temporary file's create,
+// write and delete cost next to nothing beside coding that much.
+inline constexpr int OxMemoryEncodeLimit = 0x100000;
+
+class TCodecEncoders;
 
 // Called with Progress set; the sender is the pack.
 using TOxProgressEvent = std::function<void(TComponent* Sender)>;
@@ -141,10 +149,17 @@ public:
   // The first live entry whose display name equals Name, ignoring the case
   // of single-byte letters; -1 when none, for 26 bytes or more, or when closed.
   int CheckFileName(const std::string& Name) const;
+  // Whether the stored bytes of record Index overlap those of another
+  // record, deleted ones included. No writer of the format makes such
+  // records (each entry's bytes are appended after the last), so they come
+  // from damage, or from a pack made to decode to far more than it holds:
+  // such an entry is not read (see below). False for a bad index.
+  bool SharesStoredBytes(int Index) const;
 
   // --- Entry content by name --------------------------------------------
-  // Each fails when the entry is missing, lies outside the data area, fails
-  // its CRC (mode cmEachFile, after the CRC message box) or does not decode.
+  // Each fails when the entry is missing, lies outside the data area, shares
+  // stored bytes with another record (SharesStoredBytes), fails its CRC
+  // (mode cmEachFile, after the CRC message box) or does not decode.
 
   // The content in a new memory stream at position 0, owned by the caller;
   // null on failure.
@@ -201,12 +216,21 @@ public:
   // written into the pack. False after one message (Application->
   // ShowException, kept in LastError) for a name present, empty or over 25
   // bytes ("ファイル名" + Name + "が不正です。"), a source or temporary file
-  // that cannot be opened ("ファイル" + path + "が開けません。") and no free
-  // temporary name ("テンポラリファイルが作れません。"). On failure the table is
+  // that cannot be opened ("ファイル" + path + "が開けません。"), no free
+  // temporary name ("テンポラリファイルが作れません。"), a temporary file that
+  // cannot take the encoded bytes, as in a full temporary folder
+  // ("テンポラリファイル" + path + "に書き込めません。"), and a file that would
+  // take the pack past the 2 GiB its sizes can hold ("ファイル" + path +
+  // "を加えるとPackファイルが2GBを超えます。"). On failure the table is
   // unchanged; the temporary file is gone on every way out.
   bool AddFile(const std::string& Name, const std::string& SrcPath, int Kind, bool SmallerOnly);
   // The message of the last AddFile when it failed with one; else empty.
   const std::string& LastError() const { return FLastError; }
+  // AddFile compresses a file of at most this many bytes in memory, a
+  // larger one through a temporary file; the bytes stored are the same.
+  // 0 sends every compressed entry through a file.
+  int MemoryEncodeLimit() const { return FMemoryEncodeLimit; }
+  void SetMemoryEncodeLimit(int Limit) { FMemoryEncodeLimit = Limit; }
   // Copies entry SrcName of the other pack Src as entry Name, stored bytes as
   // they are (kind, sizes, time kept; CRC recomputed). False with no message
   // when ReadOnly, closed, Name present, empty or of 26 bytes or more, the
@@ -301,12 +325,23 @@ private:
   // does not walk the whole table; rebuilt when records change.
   mutable std::unordered_map<std::string, int> FNameIndex;
   mutable bool FNameIndexValid = false;
+  // SharesStoredBytes of every record, made at the first question; rebuilt
+  // when records change.
+  mutable std::vector<bool> FShared;
+  mutable bool FSharedValid = false;
   bool FModified = false;
   int FDiskRecordSize = OxTable3Size;  // record size of the table on disk
   TCrcCheck FCrc;
   int FLastCount = 0;               // bytes moved by the last StreamRead or StreamWrite
   TStream* FReadStream = nullptr;   // behind CallBackRead during a codec call
   TStream* FWriteStream = nullptr;  // behind CallBackWrite during a codec call
+  bool FWriteFailed = false;        // CallBackWrite fell short since FileEncode began
+
+  // The writer's encoders and the encoded bytes of an entry compressed in
+  // memory, kept from entry to entry and freed when the pack is closed.
+  int FMemoryEncodeLimit = OxMemoryEncodeLimit;
+  std::unique_ptr<TCodecEncoders> FEncoders;
+  TMemoryStream FEncodedEntry;
 };
 
 // The CRC of Count bytes from Stream's position, 32 KiB at a time, stored

@@ -1,8 +1,8 @@
-#include "platform/SysUtils.h"
+#include "SysUtils.h"
 
 #include <limits>
 
-#include "platform/os/System.h"
+#include "os/System.h"
 
 namespace {
 

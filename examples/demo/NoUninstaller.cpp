@@ -1,7 +1,7 @@
 // Stands in for "Uninst.exe" in the demo's main pack until the project has
 // an uninstaller: it says so and ends, removing nothing.
 
-#include "platform/Application.h"
+#include "Application.h"
 
 int main() {
   Application->MessageBox(

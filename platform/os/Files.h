@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FileTime.h"
+#include "FileTime.h"
 
 namespace os {
 
@@ -51,5 +51,12 @@ bool FileDelete(const std::string& Path);
 // Gives the file From the name To, which must be free: a file or folder
 // already called To makes it fail, and nothing changes.
 bool FileRename(const std::string& From, const std::string& To);
+
+// The system's words for why this thread's latest failed file operation
+// above (create, open, read, write, seek, truncate) failed, such as a full
+// disk; empty when none has failed since ClearFileError. A message that
+// names the file adds them, so the user learns what happened.
+std::string FileErrorText();
+void ClearFileError();
 
 }  // namespace os

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Forms.h"
+#include "Forms.h"
 
 namespace os {
 

@@ -5,8 +5,8 @@
 #include <locale.h>
 #include <wctype.h>
 
-#include "platform/Encoding.h"
-#include "platform/os/System.h"
+#include "Encoding.h"
+#include "os/System.h"
 
 namespace os {
 

@@ -1,24 +1,31 @@
 // The sim backend of forms: no windows, and a message queue of user actions
 // the test fills.
 
-#include "platform/sim/SimGui.h"
+#include "sim/SimGui.h"
 
 #include <deque>
 
-#include "platform/Application.h"
-#include "platform/os/Gui.h"
-#include "platform/os/WindowHandle.h"
+#include "Application.h"
+#include "os/Gui.h"
+#include "os/WindowHandle.h"
 
 namespace {
 std::deque<std::function<void()>> Queue;
 int Pumps = 0;
 uint32_t Clock = 0;
 uint32_t TickStep = 1000;
+int ScreenPPI = DesignPPI;
 }  // namespace
 
 namespace os {
 
-std::unique_ptr<TControlPeer> CreateControlPeer(TControl&) { return nullptr; }
+// No windows; a form learns the screen's scale as it would from its window.
+std::unique_ptr<TControlPeer> CreateControlPeer(TControl& Control) {
+  if (Control.Kind() == wkForm) {
+    static_cast<TForm&>(Control).ScaleForPPI(ScreenPPI);
+  }
+  return nullptr;
+}
 
 bool ProcessPendingMessages() {
   // An action may queue more; those wait for the next turn, as posted
@@ -54,9 +61,12 @@ void ResetGui() {
   Queue.clear();
   Pumps = 0;
   TickStep = 1000;
+  ScreenPPI = DesignPPI;
   Application->OnIdle = nullptr;
   Screen->SetCursor(crDefault);
 }
+
+void SetScreenPPI(int PPI) { ScreenPPI = PPI; }
 
 void QueueUserAction(std::function<void()> Action) { Queue.push_back(std::move(Action)); }
 

@@ -1,12 +1,12 @@
-#include "platform/sim/SimInstall.h"
+#include "sim/SimInstall.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 
-#include "platform/os/Install.h"
-#include "platform/sim/Sim.h"
+#include "os/Install.h"
+#include "sim/Sim.h"
 
 namespace {
 

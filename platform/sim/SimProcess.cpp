@@ -1,11 +1,11 @@
-#include "platform/sim/SimProcess.h"
+#include "sim/SimProcess.h"
 
 #include <cstdio>
 #include <set>
 
-#include "platform/os/FileCopy.h"
-#include "platform/os/Files.h"
-#include "platform/os/Process.h"
+#include "os/FileCopy.h"
+#include "os/Files.h"
+#include "os/Process.h"
 
 namespace {
 
@@ -72,6 +72,12 @@ TKernelHandle CreateNamedMutex(const std::string& Name) {
   const TKernelHandle Handle = NewHandle();
   Record("CreateNamedMutex " + Name + " -> " + HandleText(Handle));
   return Handle;
+}
+
+// The simulated machine runs no other process that could have made it.
+TKernelHandle CreateNamedMutex(const std::string& Name, bool& Existed) {
+  Existed = false;
+  return CreateNamedMutex(Name);
 }
 
 void ReleaseNamedMutex(TKernelHandle Handle) { Record("ReleaseNamedMutex " + HandleText(Handle)); }

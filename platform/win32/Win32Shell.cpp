@@ -1,13 +1,13 @@
 // Win32 backend: registry, resources, version, run-time libraries and shell
 // folders, all through the wide functions.
 
-#include "platform/win32/Win.h"
+#include "win32/Win.h"
 
 #include <shlobj.h>
 
-#include "platform/os/Registry.h"
-#include "platform/os/Resources.h"
-#include "platform/os/Shell.h"
+#include "os/Registry.h"
+#include "os/Resources.h"
+#include "os/Shell.h"
 
 namespace {
 
@@ -80,6 +80,18 @@ bool RegistryWriteString(TRegistryKey Key, const std::string& Name, const std::s
 bool RegistryWriteInteger(TRegistryKey Key, const std::string& Name, int32_t Value) {
   const DWORD Data = DWORD(Value);
   return SetValue(Key, Name, REG_DWORD, &Data, sizeof Data);
+}
+
+std::vector<std::string> RegistryKeyNames(TRegistryKey Key) {
+  std::vector<std::string> Names;
+  // Key names are at most 255 characters.
+  wchar_t Name[256];
+  for (DWORD Index = 0;; ++Index) {
+    DWORD Length = 256;
+    if (RegEnumKeyExW(KeyHandle(Key), Index, Name, &Length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    Names.push_back(::Narrow(Name, Length));
+  }
+  return Names;
 }
 
 bool FindDataResource(const std::string& Name, const uint8_t*& Data, int64_t& Size) {

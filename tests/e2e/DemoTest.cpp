@@ -8,15 +8,14 @@
 
 #include <filesystem>
 #include <iostream>
-#include <memory>
 
 #include "Installu.h"
+#include "Oxpack.h"
 #include "RunSteps.h"
-#include "pack/Oxpack.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Install.h"
-#include "platform/os/Process.h"
+#include "Streams.h"
+#include "SysUtils.h"
+#include "os/Install.h"
+#include "os/Process.h"
 
 namespace {
 
@@ -52,33 +51,30 @@ TEST(Demo, Walk) {
 TEST(Demo, Installed) {
   ASSERT_TRUE(os::InitializeCom());
   const std::string Install = InstallFolder();
-  const std::string Packs = Places().Fixtures + "packs\\";
   std::cout << "Installed in " << Install << "\n";
 
-  TOxPack Data;
-  ASSERT_TRUE(Data.LoadPack(Packs + "sfx\\Data.pak"));
+  // Each file as the project names it (staged in project\ of the demo's build folder).
+  const std::string Project = Places().Fixtures + "project\\";
   const struct {
-    const char* Entry;
+    const char* Source;
     const char* Dest;
   } Files[] = {{"DemoApp.exe", "DemoApp.exe"},
                {"Readme.txt", "Readme.txt"},
                {"License.txt", "License.txt"},
-               {"Start.txt", "Manual\\Guide\\Start.txt"},
-               {"Level1.dat", "Data\\Levels\\Level1.dat"},
-               {"Level2.dat", "Data\\Levels\\Level2.dat"}};
+               {"product\\Manual\\Guide\\Start.txt", "Manual\\Guide\\Start.txt"},
+               {"product\\Data\\Levels\\Level1.dat", "Data\\Levels\\Level1.dat"},
+               {"product\\Data\\Levels\\Level2.dat", "Data\\Levels\\Level2.dat"}};
   for (const auto& F : Files) {
-    std::unique_ptr<TMemoryStream> Entry(Data.OxMakeStream(F.Entry));
-    ASSERT_TRUE(Entry) << F.Entry;
-    const std::string Content(reinterpret_cast<const char*>(Entry->Memory()), size_t(Entry->Size()));
+    const std::string Content = ReadFile(Project + F.Source);
+    ASSERT_FALSE(Content.empty()) << F.Source;
     const bool Same = FileExists(Install + F.Dest) && ReadFile(Install + F.Dest) == Content;
-    EXPECT_TRUE(Same) << F.Dest << " is missing or differs from its entry";
+    EXPECT_TRUE(Same) << F.Dest << " is missing or differs from its source";
     std::cout << "  file      " << F.Dest << (Same ? " (" + std::to_string(Content.size()) + " bytes)" : " MISSING")
               << "\n";
   }
-  Data.EndPack();
   EXPECT_TRUE(FileExists(Install + "Uninst.exe") &&
-              ReadFile(Install + "Uninst.exe") == ReadFile(Places().Fixtures + "packs\\Uninst.exe"))
-      << "Uninst.exe is missing or differs from the main pack's";
+              ReadFile(Install + "Uninst.exe") == ReadFile(Places().Fixtures + "Uninst.exe"))
+      << "Uninst.exe is missing or differs from the stand-in";
   std::cout << "  file      Uninst.exe (the stand-in that says there is no uninstaller yet)\n";
 
   const struct {

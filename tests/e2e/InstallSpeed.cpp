@@ -12,7 +12,7 @@
 
 #include "Installu.h"
 #include "RunSteps.h"
-#include "platform/SysUtils.h"
+#include "SysUtils.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 // Writing an entry as an installed file: the same bytes and time as the
 // pack's own GetFile for every kind, nothing left behind when the entry is
-// damaged or the writing stops, and a replaced file kept aside. Real files
-// in a test folder: on Windows directly, on Linux through the simulated
-// drive C.
+// damaged or the writing stops, and a replaced file kept aside.
 
 #include "EntryWriter.h"
 
@@ -13,35 +11,33 @@
 #include <string>
 #include <vector>
 
-#include "TestFolder.h"
-#include "pack/Oxpack.h"
-#include "platform/FileTime.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Files.h"
+#include "FileTime.h"
+#include "Oxpack.h"
+#include "RealFilesTest.h"
+#include "Streams.h"
+#include "SysUtils.h"
+#include "os/Files.h"
 #ifndef _WIN32
-#include "platform/sim/Sim.h"
-#include "platform/sim/SimSystem.h"
+#include "sim/Sim.h"
+#include "sim/SimSystem.h"
 #endif
 
 namespace {
 
 std::string EntryName(size_t I);
 
-class EntryWriterTest : public testing::Test {
+class EntryWriterTest : public RealFilesTest {
 protected:
 #ifdef _WIN32
-  std::string PathOf(const std::string& Name) const { return Folder / Name; }
   std::string HostPath(const std::string& Path) const { return Path; }
 #else
   void SetUp() override {
+    RealFilesTest::SetUp();
     // The pack writer needs a temporary folder.
-    sim::Reset(Folder.Path());
     sim::ResetSystem();
     std::filesystem::create_directories(std::filesystem::u8path(sim::HostPath("C:\\Temp")));
     sim::SetTempFolder("C:\\Temp\\");
   }
-  std::string PathOf(const std::string& Name) const { return "C:\\" + Name; }
   std::string HostPath(const std::string& Path) const { return sim::HostPath(Path); }
 #endif
 
@@ -76,12 +72,11 @@ protected:
     os::FileDelete(PathOf("source"));
   }
 
-  TEntryResult Write(TOxPack& Pack, const std::string& Entry, const std::string& Dest, std::string& Backup) {
+  TWriteResult Write(TOxPack& Pack, const std::string& Entry, const std::string& Dest, std::string& Backup) {
     return Writer.Write(
         Pack, Entry, Dest, [](int64_t, int64_t) { return true; }, Backup);
   }
 
-  TTestFolder Folder;
   TEntryWriter Writer;
 };
 
@@ -111,7 +106,7 @@ TEST_F(EntryWriterTest, GivesTheSameBytesAndTimeAsGetFileForEveryKind) {
     for (size_t I = 0; I < Contents.size(); ++I) {
       const std::string Entry = EntryName(I);
       std::string Backup;
-      ASSERT_EQ(Write(Pack, Entry, PathOf("out\\Installed.dat"), Backup), erWritten) << Entry;
+      ASSERT_EQ(Write(Pack, Entry, PathOf("out\\Installed.dat"), Backup), wrWritten) << Entry;
       EXPECT_EQ(Backup, "");
       ASSERT_TRUE(Pack.GetFile(PathOf("out\\Reader.dat"), Entry));
       EXPECT_TRUE(ReadFile(PathOf("out\\Installed.dat")) == ReadFile(PathOf("out\\Reader.dat"))) << Entry;
@@ -140,7 +135,7 @@ TEST_F(EntryWriterTest, AFileThatWasThereIsKeptAsideUnderAFreeName) {
   std::filesystem::create_directories(std::filesystem::u8path(HostPath(PathOf("out\\~oxinst.tmp"))));
   for (int I = 0; I < 10; ++I) WriteFile(PathOf("out\\~oxinst.tmp\\~ox0000" + std::to_string(I) + ".bak"), "taken");
   std::string Backup;
-  ASSERT_EQ(Write(Pack, "E0.dat", PathOf("out\\App.dat"), Backup), erWritten);
+  ASSERT_EQ(Write(Pack, "E0.dat", PathOf("out\\App.dat"), Backup), wrWritten);
   EXPECT_EQ(ReadFile(PathOf("out\\App.dat")), "new content");
   ASSERT_FALSE(Backup.empty());
   EXPECT_EQ(ReadFile(Backup), "the user's");
@@ -173,14 +168,14 @@ TEST_F(EntryWriterTest, ADamagedEntryOrAStopLeavesNothingOfIt) {
     TOxPack Pack;
     ASSERT_TRUE(Pack.LoadPack(PathOf("damaged.pak")));
     std::string Backup;
-    EXPECT_EQ(Write(Pack, "E0.dat", PathOf("out\\New.dat"), Backup), erDamaged);
-    EXPECT_EQ(Write(Pack, "E0.dat", PathOf("out\\Kept.dat"), Backup), erDamaged);
+    EXPECT_EQ(Write(Pack, "E0.dat", PathOf("out\\New.dat"), Backup), wrDamaged);
+    EXPECT_EQ(Write(Pack, "E0.dat", PathOf("out\\Kept.dat"), Backup), wrDamaged);
     EXPECT_EQ(Backup, "");
     Pack.EndPack();
 
     ASSERT_TRUE(Pack.LoadPack(PathOf("data.pak")));
     std::vector<int64_t> Seen;
-    const TEntryResult Stopped = Writer.Write(
+    const TWriteResult Stopped = Writer.Write(
         Pack, "E0.dat", PathOf("out\\New.dat"),
         [&](int64_t Done, int64_t Total) {
           Seen.push_back(Done);
@@ -188,7 +183,7 @@ TEST_F(EntryWriterTest, ADamagedEntryOrAStopLeavesNothingOfIt) {
           return Seen.size() < 2;
         },
         Backup);
-    EXPECT_EQ(Stopped, erStopped);
+    EXPECT_EQ(Stopped, wrStopped);
     EXPECT_EQ(Seen.size(), 2u) << "no read after the stop";
     EXPECT_TRUE(Seen[0] > 0 && Seen[1] > Seen[0] && Seen[1] < Record.DSize);
     Pack.EndPack();
@@ -203,9 +198,9 @@ TEST_F(EntryWriterTest, NoFolderOrAFolderInTheWayCannotBeCreated) {
   TOxPack Pack;
   ASSERT_TRUE(Pack.LoadPack(PathOf("data.pak")));
   std::string Backup;
-  EXPECT_EQ(Write(Pack, "E0.dat", PathOf("missing\\App.dat"), Backup), erCannotCreate);
+  EXPECT_EQ(Write(Pack, "E0.dat", PathOf("missing\\App.dat"), Backup), wrCannotCreate);
   std::filesystem::create_directories(std::filesystem::u8path(HostPath(PathOf("out\\App.dat"))));
-  EXPECT_EQ(Write(Pack, "E0.dat", PathOf("out\\App.dat"), Backup), erCannotCreate);
+  EXPECT_EQ(Write(Pack, "E0.dat", PathOf("out\\App.dat"), Backup), wrCannotCreate);
   Writer.Finish();
   EXPECT_EQ(Names(PathOf("out")), std::vector<std::string>{"App.dat"});
   EXPECT_EQ(os::GetPathAttributes(PathOf("out\\App.dat")) & os::faDirectory, os::faDirectory);

@@ -4,18 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include "Application.h"
+#include "FileTime.h"
 #include "Installu.h"
+#include "Oxpack.h"
+#include "Registry.h"
 #include "RunFixture.h"
-#include "pack/Oxpack.h"
-#include "platform/Application.h"
-#include "platform/FileTime.h"
-#include "platform/Registry.h"
-#include "platform/os/Install.h"
-#include "platform/sim/Sim.h"
-#include "platform/sim/SimGui.h"
-#include "platform/sim/SimInstall.h"
-#include "platform/sim/SimProcess.h"
-#include "platform/sim/SimSystem.h"
+#include "os/Install.h"
+#include "os/System.h"
+#include "sim/Sim.h"
+#include "sim/SimGui.h"
+#include "sim/SimInstall.h"
+#include "sim/SimProcess.h"
+#include "sim/SimSystem.h"
 
 namespace {
 
@@ -645,6 +646,43 @@ TEST_F(RunTest, MessagesAreLetThroughAtMostEveryFewTensOfMilliseconds) {
   ASSERT_EQ(Page(), SuccessText);
   EXPECT_GT(sim::MessagePumps(), 5);
   EXPECT_LT(sim::MessagePumps(), 40) << "not for each of the 400 files";
+}
+
+// Found by a fault campaign: a folder record of thousands of parts (a line
+// of 40 KB) made the run recurse once per part, copying the path each time:
+// 388 MB and 35 s before Windows refused the folder anyway.
+TEST_F(RunTest, FolderRecordOfThousandsOfParts) {
+  auto Parts = [](size_t Count) {
+    std::string Path;
+    for (size_t I = 0; I < Count; ++I) Path += I % 2 ? "\x95\x5c\\" : "a\\";  // "表\" and "a\"
+    return Path;
+  };
+  // "C:\Demo\" and the record's path without its last backslash: 248
+  // characters (the most Windows takes), 249 and 40,007.
+  const struct {
+    std::string Path;
+    bool Made;
+  } Cases[] = {{"z" + Parts(120), true}, {Parts(121), false}, {Parts(20000), false}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Path.size());
+    SetUp();
+    UseFiles(SampleFiles());
+    Records.push_back("D:<INSTALLDIR>" + C.Path);
+    PutSelfExtractPack(SampleFiles());
+    Run();
+    if (C.Made) {
+      EXPECT_EQ(Page(), SuccessText);
+      EXPECT_TRUE(FolderExists("C:\\Demo\\" + os::Cp932ToUtf8(C.Path)));
+    } else {
+      // The path shown is cut after 60 characters.
+      EXPECT_EQ(Page(),
+                "エラー：フォルダ「C:\\Demo\\" + os::Cp932ToUtf8(Parts(26)) + "…」のパスが長すぎます。" +
+                    UndoneLine + FinishLines);
+      // The folders and files before it have gone with the rollback.
+      EXPECT_FALSE(FolderExists("C:\\Demo"));
+    }
+    TearDown();
+  }
 }
 
 }  // namespace

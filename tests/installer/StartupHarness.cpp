@@ -13,19 +13,23 @@
 #include <thread>
 
 #include "Startup.h"
-#include "platform/os/Process.h"
+#include "os/Process.h"
 
 namespace {
 
+// Written under another name first, so the test never reads a mark whose
+// text is not there yet.
 void Mark(const std::filesystem::path& Folder, const std::string& Kind, const std::string& Text) {
-  std::ofstream(Folder / (Kind + "-" + std::to_string(std::random_device{}()))) << Text;
+  const std::string Name = Kind + "-" + std::to_string(std::random_device{}());
+  std::ofstream(Folder / (Name + ".part")) << Text;
+  std::filesystem::rename(Folder / (Name + ".part"), Folder / Name);
 }
 
 }  // namespace
 
 int main() {
   const std::filesystem::path Folder = std::filesystem::current_path();
-  const int ExitCode = RunInstaller([&] {
+  const int ExitCode = RunInstaller([&](const TSetupOptions&) {
     Mark(Folder, "wizard", os::ModuleFileName() + "\n" + std::to_string(os::CommandArguments().size()));
     while (!std::filesystem::exists(Folder / "release")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   });

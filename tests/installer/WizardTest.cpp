@@ -9,17 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "Bytes.h"
 #include "DefaultPicture.h"
+#include "ExitCodes.h"
 #include "Installu.h"
 #include "WizardFixture.h"
 #include "WizardIds.h"
-#include "platform/Application.h"
-#include "platform/sim/Sim.h"
-#include "platform/sim/SimGui.h"
-#include "platform/sim/SimInstall.h"
-#include "platform/sim/SimMachine.h"
-#include "platform/sim/SimSystem.h"
+#include "sim/Sim.h"
+#include "sim/SimGui.h"
+#include "sim/SimInstall.h"
+#include "sim/SimMachine.h"
+#include "sim/SimSystem.h"
 
 namespace {
 
@@ -91,13 +92,14 @@ TEST_F(WizardTest, EveryControlHasAnIdOfItsOwnFromTheWizardHeader) {
   EXPECT_EQ(*Ids.rbegin(), int(wcFileProgressBar));
 }
 
-TEST_F(WizardTest, FailureTextsWhenThePackOrTheScriptIsMissingOrThePictureIsDamaged) {
+TEST_F(WizardTest, FailureTextsWhenThePackOrTheScriptIsMissingOrDamaged) {
   struct TCase {
     const char* Name;
     std::function<void(WizardTest&)> Prepare;
     std::string Text;
   };
   const std::string Hint = "\n「完了」をクリックして、インストーラーを終了して下さい。";
+  const std::string Damaged = "インストールに失敗しました。\n\n\nインストールデータが壊れています。" + Hint;
   const std::vector<TCase> Cases = {
       {"no pack", [](WizardTest&) {}, "インストールに失敗しました。\n\n\nインストールデータが見つかりません。" + Hint},
       {"no script",
@@ -105,11 +107,9 @@ TEST_F(WizardTest, FailureTextsWhenThePackOrTheScriptIsMissingOrThePictureIsDama
          T.Start({{"Readme.txt", ReadmeText}});
        },
        "インストールに失敗しました。\n\n\nインストール情報が見つかりません。" + Hint},
-      {"damaged picture",
-       [](WizardTest& T) {
-         T.Start({{"Setup.dat", Script({})}, {"Picture.bmp", "BM not a picture"}});
-       },
-       "インストールに失敗しました。\n\n\nインストールの準備中にエラーが起きました。" + Hint},
+      {"script claiming more than a script holds",
+       [](WizardTest& T) { T.StartWithPack(WithClaimedSize(MakePack({{"Setup.dat", Script({})}}), 0, INT32_MAX)); },
+       Damaged},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -125,10 +125,38 @@ TEST_F(WizardTest, FailureTextsWhenThePackOrTheScriptIsMissingOrThePictureIsDama
     EXPECT_EQ(Form().MessageMemo->Text(), C.Text);
     EXPECT_EQ(Form().NextButton->Caption(), "完了(&F)");
     EXPECT_EQ(Form().Caption(), "QVInstall");
+    EXPECT_EQ(Application->ExitCode, ecDataDamaged);
     // The finish button is the only way on, and it closes.
     EXPECT_TRUE(Form().NextButton->UserClick());
     EXPECT_FALSE(Form().Visible());
     EXPECT_TRUE(TakeMessageBoxes().empty());
+  }
+}
+
+// Found by the fuzz campaign: a text that did not decode was taken for a
+// missing one, so a damaged licence was skipped and the user installed
+// without seeing it; and a text was read into memory of whatever size its
+// record claimed.
+TEST_F(WizardTest, ADamagedTextShowsTheFailurePageInsteadOfBeingSkipped) {
+  const std::string Damaged =
+      "インストールに失敗しました。\n\n\nインストールデータが壊れています。\n"
+      "「完了」をクリックして、インストーラーを終了して下さい。";
+  for (int Text : {1, 2}) {  // the read-me, the licence
+    for (int32_t Claim : {MaxTextSize + 1, INT32_MAX}) {
+      SCOPED_TRACE(testing::Message() << "entry " << Text << ", claim " << Claim);
+      TearDown();
+      SetUp();
+      StartWithPack(WithClaimedSize(
+          MakePack({{"Setup.dat", Script({})}, {"Readme.txt", ReadmeText}, {"License.txt", LicenseText}}), Text,
+          Claim));
+      ASSERT_TRUE(Form().NextButton->UserClick());
+      if (Text == 2) {
+        EXPECT_EQ(Form().Page(), psReadme);
+        ASSERT_TRUE(Form().NextButton->UserClick());
+      }
+      EXPECT_EQ(Form().Page(), psMessage);
+      EXPECT_EQ(Form().MessageMemo->Text(), Damaged);
+    }
   }
 }
 
@@ -412,10 +440,19 @@ TEST_F(WizardTest, SidePictureComesFromThePackBitmapFirstElseStaysBuiltIn) {
     TEntries Pictures;
     int Width, Height;
   };
+  // The start of a PNG file: what a picture saved in another format under
+  // the JPEG name holds.
+  const char PngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\xa0\0\0\x01\x40\x08\x02\0\0\0";
+  const std::string Png(PngStart, sizeof PngStart - 1);
   const std::vector<TCase> Cases = {
       {"none", {}, 160, 320},
       {"bitmap", {{"Picture.bmp", TinyBitmap()}}, 2, 1},
       {"both", {{"Picture.jpg", BuiltInPicture()}, {"Picture.bmp", TinyBitmap()}}, 2, 1},
+      // A picture that cannot be read leaves the built-in one, and the wizard goes on.
+      {"a PNG named Picture.jpg", {{"Picture.jpg", Png}}, 160, 320},
+      {"an empty JPEG", {{"Picture.jpg", ""}}, 160, 320},
+      {"a damaged bitmap", {{"Picture.bmp", "BM not a picture"}}, 160, 320},
+      {"a bitmap cut short", {{"Picture.bmp", TinyBitmap().substr(0, 40)}}, 160, 320},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -432,6 +469,15 @@ TEST_F(WizardTest, SidePictureComesFromThePackBitmapFirstElseStaysBuiltIn) {
       EXPECT_EQ(Picture.Graphic().Pixel(0, 0), 0xFF0000u);
     }
   }
+}
+
+// A record that claims more than a picture can hold is not read into
+// memory: the built-in picture stays and the wizard goes on.
+TEST_F(WizardTest, PictureClaimingMoreThanAPictureHoldsLeavesTheBuiltInOne) {
+  StartWithPack(WithClaimedSize(MakePack({{"Picture.jpg", "JFIF"}, {"Setup.dat", Script({})}}), 0, MaxTextSize + 1));
+  EXPECT_EQ(Form().Page(), psWelcome);
+  EXPECT_EQ(Form().PictureImage->GetPicture().Width(), 160);
+  EXPECT_EQ(Form().PictureImage->GetPicture().Height(), 320);
 }
 
 TEST_F(WizardTest, BuiltInPictureIsAQuietEveningSky) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Exception.h"
+#include "Streams.h"
 #include "TestFolder.h"
-#include "platform/Exception.h"
-#include "platform/Streams.h"
 
 // Share modes are the system's to enforce, so this runs on Windows only.
 TEST(FileShare, ShareModesDecideWhoElseMayOpen) {

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
+#include "Application.h"
+#include "Streams.h"
 #include "TestFolder.h"
-#include "platform/Application.h"
-#include "platform/Streams.h"
-#include "platform/sim/Sim.h"
+#include "sim/Sim.h"
 
 class SimTest : public testing::Test {
 protected:
