@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "EntryWriter.h"
+#include "Exception.h"
+#include "ExitCodes.h"
 #include "Forms.h"
 #include "Instfunc.h"
-#include "ExitCodes.h"
 #include "Startup.h"
-#include "Exception.h"
 
 class TOxFolder;
 class TOxPack;

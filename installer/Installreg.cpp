@@ -90,7 +90,8 @@ void TInstallForm::RollBack() {
     UpdateProgress();
     const TWrittenFile& File = FWrittenFiles[size_t(Count - 1 - I)];
     os::FileDelete(File.Path);
-    if (!File.Backup.empty()) os::FileRename(File.Backup, File.Path);
+    if (!File.Backup.empty() && os::FileRename(File.Backup, File.Path))
+      InstallLog.Write("元に戻しました: " + File.Path);
   }
   FEntryWriter.Finish();
   FFileLabelText = "フォルダを削除中です";

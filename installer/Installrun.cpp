@@ -203,6 +203,7 @@ void TInstallForm::CheckPack(TOxPack& Pack, const std::string& What, const std::
   FFilePosition = 0;
   ShowProgress();
   if (!Pack.VerifyPackCrc()) RaiseError(What + "が壊れています。\n" + Advice);
+  InstallLog.Write("確認: " + What + "は壊れていません。");
 }
 
 void TInstallForm::CloseDataPack() {

@@ -675,9 +675,8 @@ TEST_F(RunTest, FolderRecordOfThousandsOfParts) {
       EXPECT_TRUE(FolderExists("C:\\Demo\\" + os::Cp932ToUtf8(C.Path)));
     } else {
       // The path shown is cut after 60 characters.
-      EXPECT_EQ(Page(),
-                "エラー：フォルダ「C:\\Demo\\" + os::Cp932ToUtf8(Parts(26)) + "…」のパスが長すぎます。" +
-                    UndoneLine + FinishLines);
+      EXPECT_EQ(Page(), "エラー：フォルダ「C:\\Demo\\" + os::Cp932ToUtf8(Parts(26)) + "…」のパスが長すぎます。" +
+                            UndoneLine + FinishLines);
       // The folders and files before it have gone with the rollback.
       EXPECT_FALSE(FolderExists("C:\\Demo"));
     }
