@@ -76,6 +76,7 @@ uint64_t TInstallForm::DriveFreeSpace(uint8_t Drive) {
 bool TInstallForm::IsFixedDrive(uint8_t Drive) { return os::GetDriveKind(DriveRoot(Drive)) == os::dtFixed; }
 
 bool TInstallForm::ConfirmRegistry() {
+  if (!InstData->UpdateDir.empty()) return true;  // the entries are the older version's, to be updated
   TRegistry Registry;
   Registry.SetRootKey(HKEY_LOCAL_MACHINE);
   bool Ok = true;
@@ -154,7 +155,8 @@ void TInstallForm::CheckDestination() {
 
   const std::string Folder = CutLastDelimiter(Dir);
   if (FolderIsExist(Folder)) {
-    if (FileIsExist(Dir + "Uninst.exe")) {
+    const bool Updating = !InstData->UpdateDir.empty() && SameText(Dir, InstData->UpdateDir);
+    if (!Updating && FileIsExist(Dir + "Uninst.exe")) {
       return Refuse("指定されたファルダには、別のアプリケーションがインストールされている可能性があります。");
     }
     StartInstall();

@@ -232,6 +232,7 @@ void TInstallForm::FormCreate(TComponent*) {
     }
     LoadPicture();
     FFolders.InitFolders(os::ControlWindowHandle(*this), InstData->DefaultDir);
+    if (!InstData->UpdateDir.empty()) FFolders.InstallDir = InstData->UpdateDir;  // an update keeps its folder
     if (!InstData->Loaded) {
       ShowMessagePage(NoScriptText);
       return;
@@ -310,6 +311,12 @@ bool TInstallForm::ShowLicense() {
 
 void TInstallForm::ShowPath() {
   PathEdit->SetText(FFolders.InstallDir);
+  if (!InstData->UpdateDir.empty()) {
+    PathLabel4->SetCaption("更新では、インストールされているフォルダにインストールします。");
+    for (TControl* Choice :
+         {static_cast<TControl*>(PathEdit), static_cast<TControl*>(DefaultButton), static_cast<TControl*>(PathButton)})
+      Choice->SetEnabled(false);
+  }
   PathLabel5->SetVisible(false);
   PathLabel6->SetCaption("必要容量：" + std::to_string(static_cast<int32_t>(FInstallSizeMB)) + "MB");
   ShowPanel(cpPath);

@@ -154,8 +154,15 @@ public:
   void ForceFolder(const std::string& Path);
   // A shell link at Link to Target; both may begin with a path macro.
   bool CreateShortcut(const std::string& Target, const std::string& Link);
-  // The uninstall entry and the application key.
-  void WriteUninstallEntry(TRegistry& Registry);
+  // The uninstall entry and the application key. UninstallerSize is the
+  // size of the "Uninst.exe" written, -1 when the main pack has none.
+  void WriteUninstallEntry(TRegistry& Registry, int64_t UninstallerSize);
+  // The bytes the script's file records install.
+  uint64_t InstalledBytes() const;
+  // Updating: the script the installed uninstaller carries goes into the
+  // install folder as the next "Uninst<n>.pak", so the uninstaller written
+  // next removes the files of both versions. Raises when it cannot be saved.
+  void KeepInstalledScript();
   // The script's custom registry values.
   void WriteCustomValues(TRegistry& Registry);
   // Mode 0: Data as it is; 1: with its path macro expanded; else nothing.

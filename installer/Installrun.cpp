@@ -35,8 +35,6 @@ std::string DataPackName(int Disk) { return InstData->SourceDir + Formatted("Dat
 
 bool IsExeName(const std::string& Path) { return UpperCase(ExtractFileExt(Path)) == ".EXE"; }
 
-std::string FolderRecordPath(const std::string& Line) { return os::Cp932ToUtf8(std::string_view(Line).substr(2)); }
-
 void TInstallForm::FormIdle(bool& Done) {
   Application->OnIdle = nullptr;  // the run happens once
   Done = true;
@@ -46,12 +44,17 @@ void TInstallForm::FormIdle(bool& Done) {
   try {
     ForceFolder(CutLastDelimiter(FFolders.InstallDir));
     ExtractFiles();
-    if (InstData->MainPack->CheckFileName("Uninst.exe") >= 0)
+    if (!InstData->UpdateDir.empty()) KeepInstalledScript();
+    int64_t UninstallerSize = -1;
+    const int Uninstaller = InstData->MainPack->CheckFileName("Uninst.exe");
+    if (Uninstaller >= 0) {
       WritePackFile(*InstData->MainPack, FFolders.InstallDir + "Uninst.exe", "Uninst.exe");
+      UninstallerSize = InstData->MainPack->GetFileSize(Uninstaller);
+    }
     for (const TShortcut& Shortcut : InstData->Shortcuts)
       if (!Shortcut.LinkPath.empty()) CreateShortcut(Shortcut.TargetPath, Shortcut.LinkPath);
     TRegistry Registry;
-    WriteUninstallEntry(Registry);
+    WriteUninstallEntry(Registry, UninstallerSize);
     WriteCustomValues(Registry);
     if (!InstData->RunPath.empty()) {
       FRunAfterInstall = true;
@@ -172,9 +175,8 @@ void TInstallForm::ForceFolder(const std::string& Path) {
 
 bool TInstallForm::CreateShortcut(const std::string& Target, const std::string& Link) {
   const std::string TargetPath = FFolders.ExpandMacro(Target);
-  std::string LinkPath = FFolders.ExpandMacro(Link);
+  const std::string LinkPath = ShortcutFile(FFolders.ExpandMacro(Link));
   const std::string WorkingFolder = ExtractFileDir(TargetPath);
-  if (LinkPath.find(".lnk") == std::string::npos) LinkPath += ".lnk";
   ForceFolder(ExtractFileDir(LinkPath));
   return os::CreateShellLink(TargetPath, WorkingFolder, LinkPath);
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/os/Registry.h"
+
 class TOxPack;
 class TSFXStream;
 class TStream;
@@ -36,12 +38,23 @@ inline std::string UninstallKey(const std::string& ProductId) {
   return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + ProductId;
 }
 
+// The uninstaller carries its product's script as a pack appended to the
+// program (see docs/uninstaller.md). Installing over an older version keeps
+// that version's pack in the install folder under the first free name of
+// "Uninst1.pak", "Uninst2.pak" ..., so the uninstaller removes what every
+// version installed.
+inline std::string KeptScriptName(int Number) { return "Uninst" + std::to_string(Number) + ".pak"; }
+
 class TInstData {
 public:
   // The source folder is the running executable's folder.
   TInstData();
   // The source folder is SourceDir as given (with its trailing backslash).
   explicit TInstData(const std::string& SourceDir);
+  // The main pack is read from Stream, which is this object's from here on
+  // (null: there is none), instead of being looked for: how the uninstaller
+  // reads the script it carries.
+  TInstData(const std::string& SourceDir, TStream* Stream);
   // Closes the packs before it frees the streams they read.
   ~TInstData();
   TInstData(const TInstData&) = delete;
@@ -53,8 +66,16 @@ public:
   // their values.
   bool LoadScript();
   // When the product is registered as installed and its "UninstallString"
-  // names an existing file, opens that file and returns true.
-  bool RunExistingUninstaller();
+  // names an existing file, opens that file and returns true: the installer
+  // ends. A script of a newer version (MajorVersion, MinorVersion) than the
+  // registered one offers to update instead: with AskToUpdate the user is
+  // asked, and only OK goes on (without AskToUpdate it goes on at once); going
+  // on sets UpdateDir to the installed folder and returns false.
+  bool RunExistingUninstaller(bool AskToUpdate);
+
+  // Where the custom registry values go (header lines 25, 26 and 4): the
+  // root, and the key below it; empty when they go nowhere.
+  std::string CustomValuesKey(os::TRegistryRoot& Root) const;
 
   TStream* PackStream = nullptr;  // "PACKDATA" resource or "Setup.pak"; null when neither is usable
   TOxPack* MainPack = nullptr;
@@ -84,8 +105,14 @@ public:
   // The record lines after the header, raw Shift-JIS; null until LoadScript succeeds.
   TStringList* Records = nullptr;
 
+  // The install folder of the older version this installation updates,
+  // with its trailing backslash; empty for a new installation.
+  std::string UpdateDir;
+
 private:
-  void OpenMainPack();
+  // The "PACKDATA" resource, else the file "Setup.pak" in the current
+  // folder; null when neither can be opened.
+  static TStream* FindMainPack();
 };
 
 extern TInstData* InstData;

@@ -25,26 +25,6 @@ void FreeInstData() {
   InstData = nullptr;
 }
 
-// The first launch of a multi-file install: the media may have to change
-// while files are copied, so the installer runs on from a temporary copy.
-// Failures are not checked: this process ends whatever happened.
-void RelaunchFromTempCopy() {
-  const std::string OwnPath = os::ModuleFileName();
-  const std::string CopyPath = os::CreateTempFile(os::TempFolder(), "QMX");
-  os::CopyFileOver(OwnPath, CopyPath);
-  const os::TKernelHandle Self = os::OpenOwnProcessForWait();
-  os::StartProcess(FormatRelaunchCommand(CopyPath, Self, OwnPath));
-  os::CloseKernelHandle(Self);
-  os::DeleteAtRestart(CopyPath);
-}
-
-// The relaunched copy starts its work once the first process has ended.
-void WaitForFirstProcess(const std::string& HandleArgument) {
-  const os::TKernelHandle Parent = std::atol(HandleArgument.c_str());
-  os::WaitForHandle(Parent);
-  os::CloseKernelHandle(Parent);
-}
-
 void RunWizardShowingErrors(const TRunWizard& RunWizard) {
   try {
     Application->Title = StartupTitle;
@@ -62,7 +42,9 @@ void RunWithCom(const TRunWizard& RunWizard) {
     // A relaunched copy looks for "Data1.pak" beside the executable the user started.
     InstData = Relaunched ? new TInstData(ExtractFilePath(Args[1])) : new TInstData();
     InstData->LoadScript();  // a script that does not load shows on the form's page
-    if (InstData->RunExistingUninstaller()) {
+    // A relaunched copy was started only after its first process was told
+    // to update: it does not ask again.
+    if (InstData->RunExistingUninstaller(!Relaunched)) {
       FreeInstData();
       return;
     }
@@ -74,7 +56,9 @@ void RunWithCom(const TRunWizard& RunWizard) {
 
   if (!InstData->SelfExtract) {
     if (!Relaunched) {
-      RelaunchFromTempCopy();
+      // The media may have to change while files are copied: the
+      // installer runs on from a temporary copy.
+      RelaunchFromTempCopy("");
       FreeInstData();
       return;
     }
@@ -100,8 +84,25 @@ void RunWithCom(const TRunWizard& RunWizard) {
 
 }  // namespace
 
-std::string FormatRelaunchCommand(const std::string& CopyPath, os::TKernelHandle Handle,
-                                  const std::string& StartPath) {
+void RelaunchFromTempCopy(const std::string& Arguments) {
+  const std::string OwnPath = os::ModuleFileName();
+  const std::string CopyPath = os::CreateTempFile(os::TempFolder(), "QMX");
+  os::CopyFileOver(OwnPath, CopyPath);
+  const os::TKernelHandle Self = os::OpenOwnProcessForWait();
+  std::string Command = FormatRelaunchCommand(CopyPath, Self, OwnPath);
+  if (!Arguments.empty()) Command += " " + Arguments;
+  os::StartProcess(Command);
+  os::CloseKernelHandle(Self);
+  os::DeleteAtRestart(CopyPath);
+}
+
+void WaitForFirstProcess(const std::string& HandleArgument) {
+  const os::TKernelHandle Parent = std::atol(HandleArgument.c_str());
+  os::WaitForHandle(Parent);
+  os::CloseKernelHandle(Parent);
+}
+
+std::string FormatRelaunchCommand(const std::string& CopyPath, os::TKernelHandle Handle, const std::string& StartPath) {
   // Handle values fit in 32 bits and are passed sign-extended, as Windows does.
   return "\"" + CopyPath + "\" " + std::to_string(static_cast<int32_t>(Handle)) + " \"" + StartPath + "\"";
 }

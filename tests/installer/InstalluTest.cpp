@@ -230,7 +230,7 @@ protected:
     sim::SetDataResource("PACKDATA", Bytes(MakeMainPack(SampleHeader())));
     TInstData Data;
     EXPECT_TRUE(Data.LoadScript());
-    const bool Result = Data.RunExistingUninstaller();
+    const bool Result = Data.RunExistingUninstaller(true);
     EXPECT_EQ(sim::OpenRegistryKeys(), 0);
     return Result;
   }
