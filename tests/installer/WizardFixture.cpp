@@ -61,6 +61,7 @@ void WizardTest::Start(const TEntries& Entries) {
   WriteSimFile("C:\\Setup\\Setup.exe", MakePack({}));
   InstData = new TInstData("C:\\Setup\\");
   InstData->LoadScript();
+  InstData->UpdateDir = UpdateDir;
   Application->CreateForm(InstallForm);
   InstallForm->Show();
 }

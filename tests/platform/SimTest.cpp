@@ -5,6 +5,7 @@
 #include "TestFolder.h"
 #include "platform/Application.h"
 #include "platform/Streams.h"
+#include "platform/os/Files.h"
 #include "platform/sim/Sim.h"
 
 class SimTest : public testing::Test {
@@ -45,6 +46,25 @@ TEST_F(SimTest, FilesOpenThroughTheirWindowsPaths) {
   EXPECT_THROW(TFileStream("C:\\setup.log", fmOpenRead), EFOpenError);
   sim::SetDriveReady('C', true);
   EXPECT_NO_THROW(TFileStream("C:\\setup.log", fmOpenRead));
+}
+
+TEST_F(SimTest, AFileInUseOrReadOnlyStaysWhereItIs) {
+  // The sim keeps the case of names: one spelling throughout.
+  TFileStream("C:\\a.txt", fmCreate).WriteBuffer("x", 1);
+  sim::SetFileInUse("C:\\a.txt", true);
+  EXPECT_THROW(TFileStream("C:\\a.txt", fmOpenRead), EFOpenError);
+  EXPECT_THROW(TFileStream("C:\\a.txt", fmCreate), EFCreateError);
+  EXPECT_EQ(os::FileDeleteChecked("C:\\a.txt"), os::drInUse);
+  sim::SetFileInUse("C:\\a.txt", false);
+  sim::SetFileReadOnly("C:\\a.txt", true);
+  EXPECT_EQ(os::GetPathAttributes("C:\\a.txt"), os::faNormal | os::faReadOnly);
+  EXPECT_NO_THROW(TFileStream("C:\\a.txt", fmOpenRead));
+  EXPECT_THROW(TFileStream("C:\\a.txt", fmOpenWrite), EFOpenError);
+  EXPECT_EQ(os::FileDeleteChecked("C:\\a.txt"), os::drDenied);
+  sim::SetFileReadOnly("C:\\a.txt", false);
+  EXPECT_EQ(os::FileDeleteChecked("C:\\a.txt"), os::drDeleted);
+  EXPECT_EQ(os::FileDeleteChecked("C:\\a.txt"), os::drNotFound);
+  EXPECT_EQ(os::FileDeleteChecked("C:\\"), os::drNotFound);
 }
 
 TEST_F(SimTest, MessageBoxesAreRecordedAndAnsweredFromTheQueue) {
