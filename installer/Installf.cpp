@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "DefaultPicture.h"
 #include "Installu.h"
 #include "OxFolder.h"
 #include "Oxwen.h"
 #include "WizardIds.h"
+#include "Wizardframe.h"
 #include "pack/Oxpack.h"
 #include "platform/Application.h"
 #include "platform/Streams.h"
@@ -120,26 +120,10 @@ public:
 }  // namespace
 
 TInstallForm::TInstallForm(TComponent* AOwner) : TForm(AOwner) {
-  SetClientSize(480, 360);
+  SetUpWizardWindow(*this);
   SetCaption("QVInstall");
-  SetBorderStyle(bsSingle);
-  SetBorderIcons(biSystemMenu | biMinimize);
-  SetPosition(poScreenCenter);
-  SetColor(clBtnFace);
-  Font()->SetName("ＭＳ Ｐゴシック");
-  Font()->SetHeight(-16);
-  Font()->SetCharset(SHIFTJIS_CHARSET);
-
-  PicturePanel = Place(new TPanel(this), wcPicturePanel, 0, 0, 160, 320);
-  PicturePanel->SetBevelOuter(bvNone);
-  PictureImage = Place(new TImage(PicturePanel), wcPictureImage, 0, 0, 160, 320);
-  TJPEGImage Picture;
-  Picture.LoadFromBytes(DefaultPicture, DefaultPictureSize);
-  PictureImage->Picture()->Assign(&Picture);
-
-  ButtonPanel = Place(new TPanel(this), wcButtonPanel, 0, 320, 479, 39);
-  ButtonPanel->SetBevelInner(bvLowered);
-  ButtonPanel->Font()->SetHeight(-13);
+  PicturePanel = AddPictureStrip(*this, wcPicturePanel, wcPictureImage, PictureImage);
+  ButtonPanel = AddButtonStrip(*this, wcButtonPanel);
   BackButton = Button(ButtonPanel, wcBackButton, 180, 8, 91, "< 戻る(&B)");
   BackButton->SetEnabled(false);
   NextButton = Button(ButtonPanel, wcNextButton, 280, 8, 91, NextCaption);
@@ -149,11 +133,7 @@ TInstallForm::TInstallForm(TComponent* AOwner) : TForm(AOwner) {
   MessagePanel->SetColor(clWhite);
   MessagePanel->Font()->SetHeight(-13);
   MessageMemo = Place(new TMemo(MessagePanel), wcMessageMemo, 16, 16, 288, 160);
-  MessageMemo->SetReadOnly(true);
-  MessageMemo->SetBorderStyle(bsNone);
-  MessageMemo->SetColor(clWhite);
-  MessageMemo->SetTabStop(false);
-  MessageMemo->SetImeMode(imClose);
+  SetUpMessageMemo(*MessageMemo);
   ConfirmCheckBox = Place(new TCheckBox(MessagePanel), wcConfirmCheckBox, 24, 200, 261, 21);
   ConfirmCheckBox->SetCaption("Confirm");
   ConfirmCheckBox->SetChecked(true);

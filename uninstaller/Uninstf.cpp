@@ -1,12 +1,11 @@
 #include "Uninstf.h"
 
-#include "DefaultPicture.h"
 #include "Exitcode.h"
 #include "Removal.h"
 #include "UninstIds.h"
 #include "Uninstu.h"
+#include "Wizardframe.h"
 #include "platform/Application.h"
-#include "platform/Graphics.h"
 
 TUninstallForm* UninstallForm = nullptr;
 TRemoval* Removal = nullptr;
@@ -49,26 +48,10 @@ std::string ResultText(int ExitCode) {
 }
 
 TUninstallForm::TUninstallForm(TComponent* AOwner) : TForm(AOwner) {
-  SetClientSize(480, 360);
+  SetUpWizardWindow(*this);
   SetCaption(UninstData->Script().ProductName + " アンインストーラー");
-  SetBorderStyle(bsSingle);
-  SetBorderIcons(biSystemMenu | biMinimize);
-  SetPosition(poScreenCenter);
-  SetColor(clBtnFace);
-  Font()->SetName("ＭＳ Ｐゴシック");
-  Font()->SetHeight(-16);
-  Font()->SetCharset(SHIFTJIS_CHARSET);
-
-  PicturePanel = Place(new TPanel(this), ucPicturePanel, 0, 0, 160, 320);
-  PicturePanel->SetBevelOuter(bvNone);
-  PictureImage = Place(new TImage(PicturePanel), ucPictureImage, 0, 0, 160, 320);
-  TJPEGImage Picture;
-  Picture.LoadFromBytes(DefaultPicture, DefaultPictureSize);
-  PictureImage->Picture()->Assign(&Picture);
-
-  ButtonPanel = Place(new TPanel(this), ucButtonPanel, 0, 320, 479, 39);
-  ButtonPanel->SetBevelInner(bvLowered);
-  ButtonPanel->Font()->SetHeight(-13);
+  PicturePanel = AddPictureStrip(*this, ucPicturePanel, ucPictureImage, PictureImage);
+  ButtonPanel = AddButtonStrip(*this, ucButtonPanel);
   FinishButton = Place(new TButton(ButtonPanel), ucFinishButton, 380, 8, 91, 25);
   FinishButton->SetCaption("完了(&F)");
   FinishButton->SetTabStop(true);
@@ -92,15 +75,10 @@ TUninstallForm::TUninstallForm(TComponent* AOwner) : TForm(AOwner) {
   MessagePanel->SetColor(clWhite);
   MessagePanel->Font()->SetHeight(-13);
   MessageMemo = Place(new TMemo(MessagePanel), ucMessageMemo, 16, 16, 288, 112);
-  MessageMemo->SetReadOnly(true);
-  MessageMemo->SetBorderStyle(bsNone);
-  MessageMemo->SetColor(clWhite);
-  MessageMemo->SetTabStop(false);
-  MessageMemo->SetImeMode(imClose);
+  SetUpMessageMemo(*MessageMemo);
   StayedMemo = Place(new TMemo(MessagePanel), ucStayedMemo, 16, 136, 288, 168);
   StayedMemo->SetReadOnly(true);
-  StayedMemo->SetScrollBars(ssBoth);
-  StayedMemo->SetWordWrap(false);
+  StayedMemo->SetScrollBars(ssVertical);  // long paths wrap
   StayedMemo->SetTabStop(true);
   StayedMemo->SetVisible(false);
   MessagePanel->SetVisible(false);

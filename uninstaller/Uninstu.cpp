@@ -2,10 +2,21 @@
 
 #include "Oxwen.h"
 #include "Sfxstream.h"
+#include "pack/Oxpack.h"
 #include "platform/Registry.h"
 #include "platform/SysUtils.h"
 
 TUninstData* UninstData = nullptr;
+
+namespace {
+
+// A script goes only on a pack that is sound to its last byte: the pack's
+// own CRC covers its table too, which the script entry's CRC does not.
+bool LoadWhole(TInstData& Script) {
+  return Script.MainPack->Opened() && Script.MainPack->VerifyPackCrc() && Script.LoadScript();
+}
+
+}  // namespace
 
 TUninstallReady TUninstData::Load(const std::string& AProgram) {
   Program = AProgram;
@@ -21,7 +32,7 @@ TUninstallReady TUninstData::Load(const std::string& AProgram) {
     return urNoScript;
   }
   Scripts.push_back(std::make_unique<TInstData>(OwnFolder, Carried));
-  if (!Scripts.front()->LoadScript()) return urDamagedScript;
+  if (!LoadWhole(*Scripts.front())) return urDamagedScript;
 
   GetSystemFolders(Folders.System, 0);
   Folders.InstallDir = RegisteredInstallDir();
@@ -33,14 +44,16 @@ TUninstallReady TUninstData::Load(const std::string& AProgram) {
 
   for (int Number = 1; FileIsExist(Folders.InstallDir + KeptScriptName(Number)); ++Number) {
     const std::string Kept = Folders.InstallDir + KeptScriptName(Number);
-    TStream* Stream = nullptr;
+    // Read whole: the file itself goes with the product, and an open one could not.
+    auto* Stream = new TMemoryStream;
     try {
-      Stream = new TFileStream(Kept, fmOpenRead | fmShareDenyWrite);
+      Stream->LoadFromFile(Kept);
     } catch (const EStreamError&) {
+      delete Stream;
       return urDamagedScript;
     }
     auto Earlier = std::make_unique<TInstData>(Folders.InstallDir, Stream);
-    if (!Earlier->LoadScript()) return urDamagedScript;
+    if (!LoadWhole(*Earlier)) return urDamagedScript;
     if (!SameText(Earlier->ProductId, Script().ProductId)) continue;  // another product's: left alone
     Scripts.push_back(std::move(Earlier));
     KeptScripts.push_back(Kept);

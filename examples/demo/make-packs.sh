@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Makes the demo's packs with oxpack:
+# Makes the demo's packs with oxpack, and its uninstallers with uninstcarry:
 #
-#   make-packs.sh OXPACK DEMOAPP.exe UNINST.exe OUT-DIR
+#   make-packs.sh OXPACK UNINSTCARRY DEMOAPP.exe UNINST.exe OUT-DIR
 #
 # OUT-DIR/sfx/Setup.pak and OUT-DIR/sfx/Data.pak: the main pack and the data
 # pack of the self-extracting installer; OUT-DIR/disks/Setup.pak,
 # Data1.pak and Data2.pak: the two-disk installer. The install script
-# "Setup.dat" is written here in Shift-JIS with CR LF line ends.
+# "Setup.dat" is written here in Shift-JIS with CR LF line ends; each main
+# pack's Uninst.exe (also OUT-DIR/LAYOUT/Uninst.exe) carries its script.
 set -euo pipefail
-if [ $# -ne 4 ]; then
-  echo "usage: make-packs.sh OXPACK DEMOAPP.exe UNINST.exe OUT-DIR" >&2
+if [ $# -ne 5 ]; then
+  echo "usage: make-packs.sh OXPACK UNINSTCARRY DEMOAPP.exe UNINST.exe OUT-DIR" >&2
   exit 2
 fi
 oxpack=$1
-demoapp=$2
-uninst=$3
-out=$4
+uninstcarry=$2
+demoapp=$3
+uninst=$4
+out=$5
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 # The product's files: entry name, source, destination below the install
@@ -102,8 +104,14 @@ HEADER
 
 pack() { "$oxpack" create "$@" >/dev/null; }
 
+# The uninstaller of one layout, carrying the script just written.
+carry() {
+  local layout=$1
+  pack "$out/$layout/Script.pak" "Setup.dat=$out/Setup.dat"
+  "$uninstcarry" "$uninst" "$out/$layout/Script.pak" "$out/$layout/Uninst.exe"
+}
+
 mkdir -p "$out/sfx" "$out/disks"
-cp "$uninst" "$out/Uninst.exe"
 cp "$here/Readme.txt" "$here/License.txt" "$here/Picture.jpg" "$out/"
 
 entries=()
@@ -113,12 +121,14 @@ for f in "${files[@]}"; do
 done
 
 write_script 1 "$out/Setup.dat"
+carry sfx
 pack "$out/sfx/Setup.pak" "Setup.dat=$out/Setup.dat" "Readme.txt=$out/Readme.txt" "License.txt=$out/License.txt" \
-  "Picture.jpg=$out/Picture.jpg" "Uninst.exe=$out/Uninst.exe"
+  "Picture.jpg=$out/Picture.jpg" "Uninst.exe=$out/sfx/Uninst.exe"
 pack "$out/sfx/Data.pak" "${entries[@]}"
 
 write_script 0 "$out/Setup.dat"
+carry disks
 pack "$out/disks/Setup.pak" "Setup.dat=$out/Setup.dat" "Readme.txt=$out/Readme.txt" "License.txt=$out/License.txt" \
-  "Picture.jpg=$out/Picture.jpg" "Uninst.exe=$out/Uninst.exe"
+  "Picture.jpg=$out/Picture.jpg" "Uninst.exe=$out/disks/Uninst.exe"
 pack "$out/disks/Data1.pak" "${entries[@]:0:3}"
 pack "$out/disks/Data2.pak" "${entries[@]:3}"

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -29,9 +30,34 @@ struct TSimState {
   std::vector<TLogFont> Fonts;
   std::set<std::string> FilesInUse;  // by host path
   std::set<std::string> FilesReadOnly;
+  std::map<int, std::string> Opened;  // descriptors handed out, with their host paths
 };
 
 TSimState State;
+
+// Windows deletes no file that a handle holds open (the streams never share
+// deleting): whether one of the handles handed out still holds this file.
+bool HeldOpen(const std::string& Host) {
+  struct stat File;
+  if (::stat(Host.c_str(), &File) != 0) return false;
+  bool Held = false;
+  for (auto Entry = State.Opened.begin(); Entry != State.Opened.end();) {
+    struct stat Open;
+    // A descriptor closed since, or reused for another file, holds nothing.
+    if (::fstat(Entry->first, &Open) != 0 || Open.st_ino != File.st_ino || Open.st_dev != File.st_dev) {
+      Entry = Entry->second == Host ? State.Opened.erase(Entry) : std::next(Entry);
+      continue;
+    }
+    Held = Held || Entry->second == Host;
+    ++Entry;
+  }
+  return Held;
+}
+
+os::TFileHandle Remember(os::TFileHandle Handle, const std::string& Host) {
+  if (Handle != os::InvalidFileHandle) State.Opened[int(Handle)] = Host;
+  return Handle;
+}
 
 bool InUse(const std::string& Host) { return State.FilesInUse.count(Host) > 0; }
 bool ReadOnly(const std::string& Host) { return State.FilesReadOnly.count(Host) > 0; }
@@ -118,13 +144,13 @@ namespace os {
 TFileHandle FileCreate(const std::string& Path, uint16_t) {
   std::string Host = sim::HostPath(Path);
   if (Host.empty() || InUse(Host) || ReadOnly(Host)) return InvalidFileHandle;
-  return posix::FileCreate(Host);
+  return Remember(posix::FileCreate(Host), Host);
 }
 
 TFileHandle FileOpen(const std::string& Path, uint16_t Mode) {
   std::string Host = sim::HostPath(Path);
   if (Host.empty() || InUse(Host) || (ReadOnly(Host) && (Mode & 3) != 0)) return InvalidFileHandle;
-  return posix::FileOpen(Host, Mode);
+  return Remember(posix::FileOpen(Host, Mode), Host);
 }
 
 uint32_t GetPathAttributes(const std::string& Path) {
@@ -139,7 +165,7 @@ bool FileDelete(const std::string& Path) { return FileDeleteChecked(Path) == drD
 TDeleteResult FileDeleteChecked(const std::string& Path) {
   std::string Host = sim::HostPath(Path);
   if (Host.empty() || GetPathAttributes(Path) == InvalidFileAttributes) return drNotFound;
-  if (InUse(Host)) return drInUse;
+  if (InUse(Host) || HeldOpen(Host)) return drInUse;
   if (ReadOnly(Host)) return drDenied;
   return posix::FileDeleteChecked(Host);
 }

@@ -62,6 +62,10 @@ TEST_F(SimTest, AFileInUseOrReadOnlyStaysWhereItIs) {
   EXPECT_THROW(TFileStream("C:\\a.txt", fmOpenWrite), EFOpenError);
   EXPECT_EQ(os::FileDeleteChecked("C:\\a.txt"), os::drDenied);
   sim::SetFileReadOnly("C:\\a.txt", false);
+  {
+    TFileStream Open("C:\\a.txt", fmOpenRead | fmShareDenyNone);  // no stream shares deleting
+    EXPECT_EQ(os::FileDeleteChecked("C:\\a.txt"), os::drInUse);
+  }
   EXPECT_EQ(os::FileDeleteChecked("C:\\a.txt"), os::drDeleted);
   EXPECT_EQ(os::FileDeleteChecked("C:\\a.txt"), os::drNotFound);
   EXPECT_EQ(os::FileDeleteChecked("C:\\"), os::drNotFound);

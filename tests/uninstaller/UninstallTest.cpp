@@ -163,6 +163,13 @@ TEST_F(UninstallTest, RefusesWithAClearMessageAndRemovesNothing) {
          WriteSimFile(Uninstaller, Program);
        },
        "アンインストールできません。\n\nアンインストール情報が壊れています。"},
+      {"a damaged pack table",
+       [this] {
+         std::string Program = Read(Uninstaller);
+         Program[Program.size() - 40] ^= 0x20;  // a name byte after its end: the entry reads back whole
+         WriteSimFile(Uninstaller, Program);
+       },
+       "アンインストールできません。\n\nアンインストール情報が壊れています。"},
       {"no script", [this] { WriteSimFile(Uninstaller, ""); },
        "アンインストールできません。\n\nアンインストール情報が見つかりません。"},
       {"the Windows folder",

@@ -34,8 +34,9 @@ std::string ImagePathOf(DWORD Id) {
 
 namespace driver {
 
-TProcess StartProgram(const std::string& Path, const std::string& Folder) {
-  std::wstring Line = Wide("\"" + Path + "\"");  // CreateProcessW may write into it
+TProcess StartProgram(const std::string& Path, const std::string& Folder, const std::string& Arguments) {
+  // CreateProcessW may write into the line.
+  std::wstring Line = Wide("\"" + Path + "\"" + (Arguments.empty() ? "" : " " + Arguments));
   STARTUPINFOW Startup{};
   Startup.cb = sizeof Startup;
   PROCESS_INFORMATION Process{};
@@ -48,6 +49,12 @@ TProcess StartProgram(const std::string& Path, const std::string& Folder) {
 
 bool WaitForExit(TProcess Process, int TimeoutMs) {
   return WaitForSingleObject(static_cast<HANDLE>(Process), static_cast<DWORD>(TimeoutMs)) == WAIT_OBJECT_0;
+}
+
+unsigned long ExitCodeOf(TProcess Process) {
+  DWORD Code = 0;
+  GetExitCodeProcess(static_cast<HANDLE>(Process), &Code);
+  return Code;
 }
 
 void CloseProcess(TProcess Process) { CloseHandle(static_cast<HANDLE>(Process)); }

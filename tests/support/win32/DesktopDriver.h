@@ -14,11 +14,13 @@ namespace driver {
 // A program this driver started.
 using TProcess = void*;
 
-// Starts "Path" (quoted, no arguments) with Folder as its current folder;
-// nullptr when it did not start.
-TProcess StartProgram(const std::string& Path, const std::string& Folder);
+// Starts "Path" (quoted), followed by Arguments when there are any, with
+// Folder as its current folder; nullptr when it did not start.
+TProcess StartProgram(const std::string& Path, const std::string& Folder, const std::string& Arguments = "");
 // True once the program has ended, waiting at most TimeoutMs.
 bool WaitForExit(TProcess Process, int TimeoutMs);
+// The exit code of a program that has ended.
+unsigned long ExitCodeOf(TProcess Process);
 void CloseProcess(TProcess Process);
 
 struct TProcessInfo {
