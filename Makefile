@@ -37,10 +37,10 @@ test-asan: asan
 test-win64: win64
 	xvfb-run -a -s "-screen 0 1024x768x24" ctest --preset win64 -j $(JOBS)
 
-# The demo's packs are made with the Linux build's oxpack and uninstcarry.
+# The demo's installers are built with the Linux build's qvbuild.
 demo: bootstrap
 	cmake --preset native >/dev/null
-	cmake --build --preset native --target oxpack uninstcarry -j $(JOBS)
+	cmake --build --preset native --target qvbuild -j $(JOBS)
 	$(MAKE) win64
 	cmake --build --preset win64 --target demo -j $(JOBS)
 	examples/demo/run-demo build/win64

@@ -48,7 +48,7 @@ bool TBrenvikBlockEncode::CreateBuffer() {
   FInputBuffer = AllocateBytes<unsigned char>(FBlockCapacity);
   FWorkBuffer = AllocateBytes<unsigned char>(FBlockCapacity + IndexSize);
   FOutputBuffer = AllocateBytes<unsigned char>(2 * FBlockCapacity + HeaderSize);
-  FBWT.reset(new (std::nothrow) TBWTEncode);
+  if (!FBWT) FBWT.reset(new (std::nothrow) TBWTEncode);
   FMTF.reset(new (std::nothrow) TMTFEncode);
   FRange.reset(new (std::nothrow) TRangeEncode);
   const bool ok = FInputBuffer && FWorkBuffer && FOutputBuffer && FBWT && FBWT->CreateBuffer() && FMTF &&
@@ -76,7 +76,11 @@ bool TBrenvikBlockEncode::Initialize() {
   return true;
 }
 
-void TBrenvikBlockEncode::Finish() { ReleaseBuffer(); }
+void TBrenvikBlockEncode::Finish() {
+  std::unique_ptr<TBWTEncode> Kept = FKeepSortBuffers ? std::move(FBWT) : nullptr;
+  ReleaseBuffer();
+  FBWT = std::move(Kept);
+}
 
 void TBrenvikBlockEncode::ReadInBuffer() {
   FBlockLength = std::min(FInputSize - FBytesRead, FBlockCapacity);

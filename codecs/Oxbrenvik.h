@@ -38,6 +38,12 @@ public:
   // Bytes delivered through Write; the whole stream's length after a successful Encode.
   int OutSize() const { return FOutSize; }
 
+  // Keeps the block sorter and its buffers (about 4.7 MB) from one Encode to
+  // the next instead of freeing them at the end of each call, for a caller
+  // that encodes many short streams in a row; the destructor frees them.
+  // No coding state carries over: the sorter starts every block afresh.
+  void SetKeepSortBuffers(bool Keep) { FKeepSortBuffers = Keep; }
+
 protected:
   explicit TBrenvikBlockEncode(int BlockSize);
 
@@ -54,6 +60,7 @@ private:
   void ProgressCallBack();
 
   const int FBlockCapacity;  // B
+  bool FKeepSortBuffers = false;
   std::unique_ptr<unsigned char[]> FInputBuffer;   // B bytes: the current block
   std::unique_ptr<unsigned char[]> FWorkBuffer;    // B + 2: transform, then move-to-front
   std::unique_ptr<unsigned char[]> FOutputBuffer;  // 2B + 4: header and body

@@ -1,7 +1,7 @@
 #include "Filerecord.h"
 
-#include "platform/SysUtils.h"
-#include "platform/os/System.h"
+#include "SysUtils.h"
+#include "os/System.h"
 
 namespace {
 

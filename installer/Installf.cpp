@@ -4,16 +4,18 @@
 
 #include <memory>
 
+#include "Application.h"
+#include "ExitCodes.h"
+#include "InstallLog.h"
 #include "Installu.h"
 #include "OxFolder.h"
+#include "Oxpack.h"
 #include "Oxwen.h"
+#include "Streams.h"
 #include "WizardIds.h"
 #include "Wizardframe.h"
-#include "pack/Oxpack.h"
-#include "platform/Application.h"
-#include "platform/Streams.h"
-#include "platform/os/ShellNamespace.h"
-#include "platform/os/WindowHandle.h"
+#include "os/ShellNamespace.h"
+#include "os/WindowHandle.h"
 
 TInstallForm* InstallForm = nullptr;
 
@@ -204,25 +206,25 @@ TInstallForm::TInstallForm(TComponent* AOwner) : TForm(AOwner) {
 TInstallForm::~TInstallForm() { FormDestroy(this); }
 
 void TInstallForm::FormCreate(TComponent*) {
+  Application->ExitCode = ecCancelled;  // until the wizard ends otherwise, nothing is installed
+  auto Fail = [this](const std::string& Text, TExitCode Code) {
+    InstallLog.Write(Text);
+    Application->ExitCode = Code;
+    ShowMessagePage(Text);
+  };
   try {
     TOxPack& MainPack = *InstData->MainPack;
-    if (!MainPack.Opened()) {
-      ShowMessagePage(NoDataText);
-      return;
-    }
+    if (!MainPack.Opened()) return Fail(NoDataText, ecDataDamaged);
     LoadPicture();
     FFolders.InitFolders(os::ControlWindowHandle(*this), InstData->DefaultDir);
     if (!InstData->UpdateDir.empty()) FFolders.InstallDir = InstData->UpdateDir;  // an update keeps its folder
-    if (!InstData->Loaded) {
-      ShowMessagePage(NoScriptText);
-      return;
-    }
+    if (!InstData->Loaded) return Fail(NoScriptText, ecDataDamaged);
     EstimateSpace();
     SetCaption(InstData->ProductName + " インストーラー");
     Application->Title = Caption();
     ShowWelcome();
   } catch (...) {
-    ShowMessagePage(PrepareErrorText);
+    Fail(PrepareErrorText, ecUnexpected);
   }
 }
 
@@ -239,9 +241,17 @@ void TInstallForm::LoadPicture() {
   } else {
     return;
   }
+  // A picture is no reason to stop an installation: one that does not
+  // decode (damaged, or of another format than its name says) leaves the
+  // built-in picture in place.
   std::unique_ptr<TMemoryStream> Stream(MainPack.OxMakeStream(Name));
-  if (!Stream) throw Exception("The picture entry cannot be read");
-  Graphic->LoadFromStream(*Stream);
+  try {
+    if (!Stream) throw EInvalidGraphic(Name);
+    Graphic->LoadFromStream(*Stream);
+  } catch (const Exception&) {
+    InstallLog.Write("画像「" + Name + "」が読めないため、標準の画像を表示します。");
+    return;
+  }
   PictureImage->Picture()->Assign(Graphic.get());
 }
 
@@ -338,13 +348,7 @@ void TInstallForm::NextButtonClick(TComponent*) {
   THourGlass Busy;
   switch (FPage) {
     case psWelcome:
-      if (!ConfirmRegistry()) {
-        ShowMessagePage(RegistryRefusedText);
-      } else if (!IsAdministrator()) {
-        ShowMessagePage(NotAdministratorText);
-      } else if (!ShowReadme() && !ShowLicense()) {
-        ShowPath();
-      }
+      if (PassWelcomeChecks() && !ShowReadme() && !ShowLicense()) ShowPath();
       break;
     case psReadme:
       if (!ShowLicense()) ShowPath();
@@ -366,6 +370,19 @@ void TInstallForm::NextButtonClick(TComponent*) {
     default:
       break;
   }
+}
+
+bool TInstallForm::PassWelcomeChecks() {
+  if (!ConfirmRegistry()) {
+    ShowMessagePage(RegistryRefusedText);  // the user chose not to overwrite
+    return false;
+  }
+  if (!IsAdministrator()) {
+    Application->ExitCode = ecNotAdministrator;
+    ShowMessagePage(NotAdministratorText);
+    return false;
+  }
+  return true;
 }
 
 void TInstallForm::BackButtonClick(TComponent*) {
@@ -435,6 +452,43 @@ void TInstallForm::PathButtonClick(TComponent*) {
 
 void TInstallForm::DefaultButtonClick(TComponent*) {
   PathEdit->SetText(AddLastDelimiter(FFolders.ExpandMacro(InstData->DefaultDir)));
+}
+
+void TInstallForm::ChooseInstallDir(const std::string& Folder) {
+  if (!InstData->UpdateDir.empty()) {
+    InstallLog.Write("更新のため、インストール先は " + InstData->UpdateDir + " のままです: " + Folder);
+    return;
+  }
+  FFolders.InstallDir = AddLastDelimiter(Folder);
+}
+
+void TInstallForm::InstallSilently() {
+  FSilent = true;
+  // FormCreate may have ended on a failure page already, with its code.
+  if (FPage != psWelcome || !PassWelcomeChecks()) return;
+  // The read-me is not shown and the licence counts as accepted: whoever
+  // asks for /S installs for the user.
+  ShowPath();
+  CheckDestination();
+  if (FPage != psInstalling) {
+    Application->ExitCode = ecDestinationRefused;
+    return;
+  }
+  bool Done = true;
+  FormIdle(Done);  // at once: without a window there is no message loop to wait for
+}
+
+void RunInstallForm(const TSetupOptions& Options) {
+  Application->CreateForm(InstallForm);
+  if (!Options.Folder.empty()) InstallForm->ChooseInstallDir(Options.Folder);
+  if (!Options.Silent) {
+    Application->Run();
+    InstallForm = nullptr;  // Run has destroyed it
+    return;
+  }
+  InstallForm->InstallSilently();
+  delete InstallForm;
+  InstallForm = nullptr;
 }
 
 void TInstallForm::WMQueryEndSession(TMessage& Message) { Message.Result = 1; }

@@ -7,17 +7,18 @@
 #include <memory>
 
 #include "Filerecord.h"
+#include "InstallLog.h"
 #include "Installf.h"
 #include "Installrun.h"
 #include "Installu.h"
+#include "Oxpack.h"
 #include "Oxwen.h"
+#include "Registry.h"
 #include "Sfxstream.h"
-#include "pack/Oxpack.h"
-#include "platform/Registry.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Files.h"
-#include "platform/os/Install.h"
+#include "StringList.h"
+#include "SysUtils.h"
+#include "os/Files.h"
+#include "os/Install.h"
 
 namespace {
 
@@ -126,6 +127,7 @@ void TInstallForm::WriteRegValue(TRegistry& Registry, const std::string& Name, c
 }
 
 void TInstallForm::RollBack() {
+  InstallLog.Write("このインストールで書き込んだファイルとフォルダを削除します。");
   const TStringList& Records = *InstData->Records;
   const int Count = Records.Count();
   AllProgressBar->SetPosition(0);

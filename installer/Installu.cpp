@@ -1,16 +1,16 @@
 #include "Installu.h"
 
+#include "Application.h"
 #include "Instfunc.h"
+#include "Oxpack.h"
 #include "Oxwen.h"
+#include "Registry.h"
+#include "ResourceStream.h"
 #include "Sfxstream.h"
-#include "pack/Oxpack.h"
-#include "platform/Application.h"
-#include "platform/Registry.h"
-#include "platform/ResourceStream.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Process.h"
-#include "platform/os/System.h"
+#include "StringList.h"
+#include "SysUtils.h"
+#include "os/Process.h"
+#include "os/System.h"
 
 TInstData* InstData = nullptr;
 
@@ -128,16 +128,31 @@ bool TInstData::LoadScript() {
   return true;
 }
 
-bool TInstData::RunExistingUninstaller(bool AskToUpdate) {
+std::string TInstData::InstalledUninstaller() const {
   TRegistry Registry;
   Registry.SetRootKey(HKEY_LOCAL_MACHINE);
-  if (!Registry.OpenKey(UninstallKey(ProductId), false)) return false;
+  if (!Registry.OpenKey(UninstallKey(ProductId), false)) return "";
   const std::string Uninstaller = Registry.ReadString("UninstallString");
-  if (Uninstaller.empty() || !FileIsExist(Uninstaller)) return false;
+  return !Uninstaller.empty() && FileIsExist(Uninstaller) ? Uninstaller : "";
+}
+
+bool TInstData::InstalledVersion(int32_t& Major, int32_t& Minor) const {
+  TRegistry Registry;
+  Registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  return Registry.OpenKey(UninstallKey(ProductId), false) && Registry.ReadInteger("VersionMajor", Major) &&
+         Registry.ReadInteger("VersionMinor", Minor);
+}
+
+bool TInstData::InstalledIsOlder() const {
   int32_t Major = 0, Minor = 0;
-  const bool Versioned = Registry.ReadInteger("VersionMajor", Major) && Registry.ReadInteger("VersionMinor", Minor);
-  Registry.CloseKey();
-  if (!Versioned || !IsNewerVersion(MajorVersion, MinorVersion, Major, Minor)) {
+  return InstalledVersion(Major, Minor) && IsNewerVersion(MajorVersion, MinorVersion, Major, Minor);
+}
+
+bool TInstData::RunExistingUninstaller(bool AskToUpdate) {
+  const std::string Uninstaller = InstalledUninstaller();
+  if (Uninstaller.empty()) return false;
+  int32_t Major = 0, Minor = 0;
+  if (!InstalledVersion(Major, Minor) || !IsNewerVersion(MajorVersion, MinorVersion, Major, Minor)) {
     os::ShellExecuteFile(Uninstaller, "", "");
     return true;
   }

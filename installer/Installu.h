@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/os/Registry.h"
+#include "os/Registry.h"
 
 class TOxPack;
 class TSFXStream;
@@ -70,8 +70,14 @@ public:
   // ends. A script of a newer version (MajorVersion, MinorVersion) than the
   // registered one offers to update instead: with AskToUpdate the user is
   // asked, and only OK goes on (without AskToUpdate it goes on at once); going
-  // on sets UpdateDir to the installed folder and returns false.
+  // on sets UpdateDir to the installed folder and returns false. Declining
+  // returns true too.
   bool RunExistingUninstaller(bool AskToUpdate);
+  // The file RunExistingUninstaller would open; empty when there is none.
+  std::string InstalledUninstaller() const;
+  // Whether the product is registered with an older version than this
+  // script's, so that installing updates it.
+  bool InstalledIsOlder() const;
 
   // Where the custom registry values go (header lines 25, 26 and 4): the
   // root, and the key below it; empty when they go nowhere.
@@ -110,6 +116,8 @@ public:
   std::string UpdateDir;
 
 private:
+  // The version registered for the product; false when it has none.
+  bool InstalledVersion(int32_t& Major, int32_t& Minor) const;
   // The "PACKDATA" resource, else the file "Setup.pak" in the current
   // folder; null when neither can be opened.
   static TStream* FindMainPack();

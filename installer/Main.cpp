@@ -1,13 +1,8 @@
 // The installer's entry point. Setup.exe is built for the GUI subsystem;
 // the start-up reads its command line through the platform, not from here.
 
+#include "Application.h"
 #include "Installf.h"
 #include "Startup.h"
-#include "platform/Application.h"
 
-int main() {
-  return RunInstaller([] {
-    Application->CreateForm(InstallForm);
-    Application->Run();
-  });
-}
+int main() { return RunInstaller(RunInstallForm); }

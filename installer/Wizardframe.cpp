@@ -1,7 +1,7 @@
 #include "Wizardframe.h"
 
 #include "DefaultPicture.h"
-#include "platform/Graphics.h"
+#include "Graphics.h"
 
 void SetUpWizardWindow(TForm& Form) {
   Form.SetClientSize(480, 360);

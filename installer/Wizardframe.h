@@ -4,7 +4,7 @@
 // font, the picture strip on the left with the built-in picture, the button
 // strip at the bottom and the white message memo.
 
-#include "platform/Forms.h"
+#include "Forms.h"
 
 // The window itself: size, border, title-bar buttons, place, colour, font.
 void SetUpWizardWindow(TForm& Form);

@@ -1,39 +1,59 @@
-#include "pack/OxCodecs.h"
+#include "OxCodecs.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <new>
 
 #include "Oxbrenvik.h"
 #include "Oxquorrel.h"
 
 namespace {
 
+// The block sorter's buffers are the large ones a block encoder would
+// otherwise allocate and return on every call. The LZ encoder's one large
+// table is cleared by every call whether it is kept or not.
+void KeepBuffers(TQuorrelEncode&) {}
+void KeepBuffers(TBrenvikBlockEncode& Encoder) { Encoder.SetKeepSortBuffers(true); }
+
 template <class TEncoder>
-bool RunEncoder(int Size, TCodecIOCallBack Read, TCodecIOCallBack Write, TCodecProgressCallBack Progress,
-                int& OutSize) {
-  TEncoder Encoder;
+bool RunEncoder(std::unique_ptr<TEncoder>& Encoder, int Size, TCodecIOCallBack Read, TCodecIOCallBack Write,
+                TCodecProgressCallBack Progress, int& OutSize) {
+  if (!Encoder) {
+    Encoder.reset(new (std::nothrow) TEncoder);
+    if (!Encoder) return false;
+    KeepBuffers(*Encoder);
+  }
   // Twice the input, held in an int like every size of the pack.
   const int Limit = int(std::min<int64_t>(2 * int64_t(Size), INT_MAX));
-  if (!Encoder.Encode(Size, Limit, Read, Write, Progress)) return false;
-  OutSize = Encoder.OutSize();
+  if (!Encoder->Encode(Size, Limit, Read, Write, Progress)) return false;
+  OutSize = Encoder->OutSize();
   return true;
 }
 
 }  // namespace
 
-bool CodecEncode(int Codec, int Size, TCodecIOCallBack Read, TCodecIOCallBack Write, TCodecProgressCallBack Progress,
-                 int& OutSize) {
+TCodecEncoders::TCodecEncoders() = default;
+
+TCodecEncoders::~TCodecEncoders() = default;
+
+bool TCodecEncoders::Encode(int Codec, int Size, TCodecIOCallBack Read, TCodecIOCallBack Write,
+                            TCodecProgressCallBack Progress, int& OutSize) {
   switch (Codec) {
     case 0:
-      return RunEncoder<TQuorrelEncode>(Size, Read, Write, Progress, OutSize);
+      return RunEncoder(FQuorrel, Size, Read, Write, Progress, OutSize);
     case 1:
-      return RunEncoder<TBrenvikEncode>(Size, Read, Write, Progress, OutSize);
+      return RunEncoder(FBrenvik, Size, Read, Write, Progress, OutSize);
     case 2:
-      return RunEncoder<TBrenvikLEEncode>(Size, Read, Write, Progress, OutSize);
+      return RunEncoder(FBrenvikLE, Size, Read, Write, Progress, OutSize);
     default:
-      return RunEncoder<TBrenvikMiniEncode>(Size, Read, Write, Progress, OutSize);
+      return RunEncoder(FBrenvikMini, Size, Read, Write, Progress, OutSize);
   }
+}
+
+bool CodecEncode(int Codec, int Size, TCodecIOCallBack Read, TCodecIOCallBack Write, TCodecProgressCallBack Progress,
+                 int& OutSize) {
+  return TCodecEncoders().Encode(Codec, Size, Read, Write, Progress, OutSize);
 }
 
 bool CodecDecode(int Codec, int DSize, int Size, TCodecIOCallBack Read, TCodecIOCallBack Write,

@@ -5,11 +5,40 @@
 // Decoding tells only 0 from the rest: one decoder reads every block size.
 // Neither call raises: a codec keeps its errors inside.
 
+#include <memory>
+
 #include "CodecContract.h"
 
-// Encodes Size bytes from Read to Write, allowing at most twice Size
-// compressed bytes. True when the encoder finished within that limit; OutSize
-// then holds the compressed length and is left alone otherwise.
+class TQuorrelEncode;
+class TBrenvikEncode;
+class TBrenvikLEEncode;
+class TBrenvikMiniEncode;
+
+// One encoder per codec number, each made on first use and kept for the
+// next call, so a writer of many entries allocates the block sorter's
+// buffers once rather than once per entry. Every call still encodes from a
+// fresh state; one call at a time.
+class TCodecEncoders {
+public:
+  TCodecEncoders();
+  ~TCodecEncoders();
+  TCodecEncoders(const TCodecEncoders&) = delete;
+  TCodecEncoders& operator=(const TCodecEncoders&) = delete;
+
+  // Encodes Size bytes from Read to Write, allowing at most twice Size
+  // compressed bytes. True when the encoder finished within that limit;
+  // OutSize then holds the compressed length and is left alone otherwise.
+  bool Encode(int Codec, int Size, TCodecIOCallBack Read, TCodecIOCallBack Write, TCodecProgressCallBack Progress,
+              int& OutSize);
+
+private:
+  std::unique_ptr<TQuorrelEncode> FQuorrel;
+  std::unique_ptr<TBrenvikEncode> FBrenvik;
+  std::unique_ptr<TBrenvikLEEncode> FBrenvikLE;
+  std::unique_ptr<TBrenvikMiniEncode> FBrenvikMini;
+};
+
+// TCodecEncoders::Encode with encoders of its own, freed when it returns.
 bool CodecEncode(int Codec, int Size, TCodecIOCallBack Read, TCodecIOCallBack Write, TCodecProgressCallBack Progress,
                  int& OutSize);
 // Decodes DSize bytes from Read into exactly Size bytes to Write. True when

@@ -1,6 +1,6 @@
-#include "pack/OxCompStream.h"
+#include "OxCompStream.h"
 
-#include "pack/OxCodecs.h"
+#include "OxCodecs.h"
 
 bool TOxCompStream::EncodeBuffer(TStream* In, int Size, TStream* Out, int* OutSize, int Codec) {
   if (Size <= 0) return false;

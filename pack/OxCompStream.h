@@ -13,7 +13,7 @@
 // output written before it stays in the stream for the caller to discard.
 // The streams are the caller's.
 
-#include "platform/Streams.h"
+#include "Streams.h"
 
 class TOxCompStream {
 public:

@@ -1,4 +1,4 @@
-#include "pack/OxCrc.h"
+#include "OxCrc.h"
 
 #include <algorithm>
 #include <vector>

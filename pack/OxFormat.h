@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FileTime.h"
+#include "FileTime.h"
 
 constexpr int OxHeaderSize = 16;
 constexpr int OxTable1Size = 32;  // version 0x0100

@@ -1,14 +1,14 @@
 // TOxPack's reading half: the component itself, opening and closing, entries
 // by index and by name, handles, and the steps the writer shares with it.
 
-#include "pack/Oxpack.h"
+#include "Oxpack.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "pack/OxCodecs.h"
-#include "pack/OxPackInternal.h"
-#include "platform/Application.h"
+#include "Application.h"
+#include "OxCodecs.h"
+#include "OxPackInternal.h"
 
 // ---------------------------------------------------------------------------
 // Construction, properties
@@ -171,6 +171,8 @@ bool TOxPack::EndPack() {
   bool Finished = true;
   if (FModified) Finished = Guarded(false, [&] { return FinishPack(); });
   DropTable();
+  FEncoders.reset();
+  FEncodedEntry.Clear();
   if (!FExternalStream) delete FStream;
   FStream = nullptr;
   FPackName.clear();

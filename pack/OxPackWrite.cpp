@@ -1,18 +1,19 @@
 // TOxPack's writing half: new packs, entries added from files and from other
 // packs, deleted entries, and finishing a pack.
 
-#include "pack/Oxpack.h"
+#include "Oxpack.h"
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
-#include "pack/OxCodecs.h"
-#include "pack/OxPackInternal.h"
-#include "platform/Application.h"
-#include "platform/Exception.h"
-#include "platform/os/Files.h"
-#include "platform/os/NewFile.h"
-#include "platform/os/Shell.h"
+#include "Application.h"
+#include "Exception.h"
+#include "OxCodecs.h"
+#include "OxPackInternal.h"
+#include "os/Files.h"
+#include "os/NewFile.h"
+#include "os/Shell.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ bool TOxPack::StoreFile(const std::string& Name, const std::string& SrcPath, int
   if (!NameIsFree(Name)) throw Exception("ファイル名" + Name + "が不正です。");
   TTempFile Temp;
   std::unique_ptr<TFileStream> Source = OpenForAdd(SrcPath, fmOpenRead | fmShareDenyWrite);
-  std::unique_ptr<TFileStream> Packed;  // the encoded bytes, in the temporary file
+  std::unique_ptr<TFileStream> PackedFile;  // the temporary file of an entry too large for memory
   TOxFileTable3 Record;
   MakeFTName(Name, Record);
   Record.Offset = FHeader.DataSize;
@@ -121,16 +122,26 @@ bool TOxPack::StoreFile(const std::string& Name, const std::string& SrcPath, int
 
   if (Record.Size == 0) Kind = ckNon;
   int PackedSize = 0;
+  TStream* Packed = nullptr;  // the encoded bytes, when they are the ones stored
   if (KindToCodec(Kind) >= 0) {
-    if (!MakeTempFile(Temp.Name)) throw Exception("テンポラリファイルが作れません。");
-    Packed = OpenForAdd(Temp.Name, fmCreate);
-    PackedSize = FileEncode(Packed.get(), Source.get(), Record.Size, KindToCodec(Kind));
-    Packed.reset();
+    TStream* Encoded = &FEncodedEntry;
+    if (Record.Size <= FMemoryEncodeLimit) {
+      FEncodedEntry.SetSize(0);
+    } else {
+      if (!MakeTempFile(Temp.Name)) throw Exception("テンポラリファイルが作れません。");
+      // Opened as MakeTempFile made it, empty: truncating it again would
+      // make some file systems write it out to disk when it is closed.
+      PackedFile = OpenForAdd(Temp.Name, fmOpenReadWrite | fmShareDenyWrite);
+      Encoded = PackedFile.get();
+    }
+    PackedSize = FileEncode(Encoded, Source.get(), Record.Size, KindToCodec(Kind));
     if (Kind == ckBrenvikLE || Kind == ckBrenvikMini) Kind = ckBrenvik;
     if (PackedSize > 0 && (!SmallerOnly || PackedSize < Record.Size)) {
       Source.reset();
-      Packed = OpenForAdd(Temp.Name, fmOpenRead | fmShareDenyWrite);
+      Encoded->Seek(0, soFromBeginning);
+      Packed = Encoded;
     } else {
+      PackedFile.reset();
       Source->Seek(0, soFromBeginning);
       Kind = ckNon;
     }
@@ -139,7 +150,7 @@ bool TOxPack::StoreFile(const std::string& Name, const std::string& SrcPath, int
   Record.Comp = int8_t(Kind);
   Record.IsCrc = 1;
   Record.DSize = Packed ? PackedSize : Record.Size;
-  TStream* Data = Packed ? Packed.get() : Source.get();
+  TStream* Data = Packed ? Packed : Source.get();
   FStream->Seek(OxHeaderSize + int64_t(FHeader.DataSize), soFromBeginning);
   int Padded = 0;
   if (!FileCopy(FStream, Data, Record.DSize, Kind == ckNot, Record.Crc) || !WritePadding(Record.DSize, Padded))
@@ -211,10 +222,12 @@ int TOxPack::FileEncode(TStream* Out, TStream* In, int Size, int Codec) {
   DoProgress(0);
   FReadStream = In;
   FWriteStream = Out;
+  if (!FEncoders) FEncoders.reset(new (std::nothrow) TCodecEncoders);
+  if (!FEncoders) return 0;
   int OutSize = 0;
-  if (!CodecEncode(Codec, Size, TCodecIOCallBack::Bind<&TOxPack::CallBackRead>(*this),
-                   TCodecIOCallBack::Bind<&TOxPack::CallBackWrite>(*this),
-                   TCodecProgressCallBack::Bind<&TOxPack::CallBackProgress>(*this), OutSize))
+  if (!FEncoders->Encode(Codec, Size, TCodecIOCallBack::Bind<&TOxPack::CallBackRead>(*this),
+                         TCodecIOCallBack::Bind<&TOxPack::CallBackWrite>(*this),
+                         TCodecProgressCallBack::Bind<&TOxPack::CallBackProgress>(*this), OutSize))
     return 0;
   return OutSize;
 }

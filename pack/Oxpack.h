@@ -24,11 +24,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pack/OxCrc.h"
-#include "pack/OxFormat.h"
-#include "platform/Component.h"
-#include "platform/FileTime.h"
-#include "platform/Streams.h"
+#include "Component.h"
+#include "FileTime.h"
+#include "OxCrc.h"
+#include "OxFormat.h"
+#include "Streams.h"
 
 // Which CRC is checked while reading.
 enum TCrcMode : uint8_t {
@@ -40,6 +40,14 @@ enum TCrcMode : uint8_t {
 // The CRC message box, shown through the application object.
 inline constexpr const char* OxCrcErrorText = "Packﾌｧｲﾙが壊れています。";
 inline constexpr const char* OxCrcErrorCaption = "CRCｴﾗｰ";
+
+// Entries up to 1 MiB are compressed in memory by default. Their encoded
+// bytes stay within the output limit of twice the entry, 2 MiB, less than the
+// block sorter's own buffers; and from 1 MiB on, the temporary file's create,
+// write and delete cost next to nothing beside coding that much.
+inline constexpr int OxMemoryEncodeLimit = 0x100000;
+
+class TCodecEncoders;
 
 // Called with Progress set; the sender is the pack.
 using TOxProgressEvent = std::function<void(TComponent* Sender)>;
@@ -207,6 +215,11 @@ public:
   bool AddFile(const std::string& Name, const std::string& SrcPath, int Kind, bool SmallerOnly);
   // The message of the last AddFile when it failed with one; else empty.
   const std::string& LastError() const { return FLastError; }
+  // AddFile compresses a file of at most this many bytes in memory, a
+  // larger one through a temporary file; the bytes stored are the same.
+  // 0 sends every compressed entry through a file.
+  int MemoryEncodeLimit() const { return FMemoryEncodeLimit; }
+  void SetMemoryEncodeLimit(int Limit) { FMemoryEncodeLimit = Limit; }
   // Copies entry SrcName of the other pack Src as entry Name, stored bytes as
   // they are (kind, sizes, time kept; CRC recomputed). False with no message
   // when ReadOnly, closed, Name present, empty or of 26 bytes or more, the
@@ -307,6 +320,12 @@ private:
   int FLastCount = 0;               // bytes moved by the last StreamRead or StreamWrite
   TStream* FReadStream = nullptr;   // behind CallBackRead during a codec call
   TStream* FWriteStream = nullptr;  // behind CallBackWrite during a codec call
+
+  // The writer's encoders and the encoded bytes of an entry compressed in
+  // memory, kept from entry to entry and freed when the pack is closed.
+  int FMemoryEncodeLimit = OxMemoryEncodeLimit;
+  std::unique_ptr<TCodecEncoders> FEncoders;
+  TMemoryStream FEncodedEntry;
 };
 
 // The CRC of Count bytes from Stream's position, 32 KiB at a time, stored

@@ -1,9 +1,9 @@
-#include "platform/Application.h"
+#include "Application.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/os/Dialogs.h"
+#include "os/Dialogs.h"
 
 namespace {
 TApplication TheApplication;

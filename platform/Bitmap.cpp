@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "platform/Graphics.h"
+#include "Graphics.h"
 
 namespace {
 

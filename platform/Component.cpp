@@ -1,4 +1,4 @@
-#include "platform/Component.h"
+#include "Component.h"
 
 #include <algorithm>
 

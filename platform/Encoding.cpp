@@ -1,4 +1,4 @@
-#include "platform/Encoding.h"
+#include "Encoding.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "platform/Exception.h"
+#include "Exception.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
-#include "platform/FileTime.h"
+#include "FileTime.h"
 
-#include "platform/Streams.h"
-#include "platform/os/Files.h"
+#include "Streams.h"
+#include "os/Files.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "platform/Graphics.h"
+#include "Graphics.h"
 
-#include "platform/Streams.h"
+#include "Streams.h"
 
 TColor ClassicColorToRGB(TColor Color) {
   if ((Color & clSystemColor) == 0) {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exception.h"
-#include "platform/FontDesc.h"
+#include "Exception.h"
+#include "FontDesc.h"
 
 class TStream;
 

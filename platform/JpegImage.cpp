@@ -5,7 +5,7 @@
 
 #include <jpeglib.h>
 
-#include "platform/Graphics.h"
+#include "Graphics.h"
 
 namespace {
 

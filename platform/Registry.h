@@ -5,10 +5,12 @@
 // <windows.h> defines those names as macros) never includes it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
-#include "platform/Exception.h"
-#include "platform/os/Registry.h"
+#include "Exception.h"
+#include "os/Registry.h"
 
 constexpr os::TRegistryRoot HKEY_CLASSES_ROOT = os::rrClassesRoot;
 constexpr os::TRegistryRoot HKEY_CURRENT_USER = os::rrCurrentUser;
@@ -62,8 +64,18 @@ public:
   // Closes the open key, then removes Key below the root with its values. A
   // key with subkeys stays: false, as when it is missing or cannot be removed.
   bool DeleteKey(const std::string& Key);
+  // The names of the keys right below the open key; empty without one.
+  std::vector<std::string> GetKeyNames() const;
+
+  // After each value written: the root, the open key's path as it was
+  // opened (without a leading ""), the value's name and its data as text.
+  std::function<void(os::TRegistryRoot Root, const std::string& Key, const std::string& Name, const std::string& Value)>
+      OnWrite;
 
 private:
+  void Written(const std::string& Name, const std::string& Value) const;
+
   os::TRegistryRoot FRootKey = HKEY_CURRENT_USER;
   os::TRegistryKey FCurrentKey = 0;
+  std::string FCurrentPath;
 };

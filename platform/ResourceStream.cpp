@@ -1,9 +1,9 @@
-#include "platform/ResourceStream.h"
+#include "ResourceStream.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/os/Resources.h"
+#include "os/Resources.h"
 
 TResourceStream::TResourceStream(const std::string& Name) {
   if (!os::FindDataResource(Name, FData, FSize)) throw EResNotFound("リソース " + Name + " が見つかりません。");

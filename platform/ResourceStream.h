@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/Exception.h"
-#include "platform/Streams.h"
+#include "Exception.h"
+#include "Streams.h"
 
 class EResNotFound : public Exception {
 public:

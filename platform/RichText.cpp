@@ -1,10 +1,10 @@
-#include "platform/RichText.h"
+#include "RichText.h"
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
-#include "platform/os/System.h"
+#include "os/System.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "platform/Streams.h"
+#include "Streams.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
 
-#include "platform/Exception.h"
+#include "Exception.h"
 
 int64_t TStream::Size() {
   int64_t Saved = Seek(0, soFromCurrent);

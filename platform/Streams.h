@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/Files.h"
+#include "os/Files.h"
 
 enum TSeekOrigin { soFromBeginning = 0, soFromCurrent = 1, soFromEnd = 2 };
 

@@ -1,6 +1,6 @@
-#include "platform/StringList.h"
+#include "StringList.h"
 
-#include "platform/Streams.h"
+#include "Streams.h"
 
 void TStringList::CheckIndex(int Index) const {
   if (Index < 0 || Index >= Count())

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Exception.h"
+#include "Exception.h"
 
 class TStream;
 

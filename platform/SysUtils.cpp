@@ -1,4 +1,4 @@
-#include "platform/SysUtils.h"
+#include "SysUtils.h"
 
 #include <limits>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Exception.h"
+#include "Exception.h"
 
 // A text that is not a number where one is required.
 class EConvertError : public Exception {

@@ -1,16 +1,11 @@
 #include "Folderguard.h"
 
-#include "platform/SysUtils.h"
+#include "SysUtils.h"
 
 namespace {
 
 bool IsDriveRoot(const std::string& Dir) {
   return Dir.size() == 3 && Dir[1] == ':' && Dir[2] == '\\' && UpCase(Dir[0]) >= 'A' && UpCase(Dir[0]) <= 'Z';
-}
-
-// A begins with B, compared as Windows compares names: without regard to case.
-bool StartsWithText(const std::string& A, const std::string& B) {
-  return A.size() >= B.size() && SameText(A.substr(0, B.size()), B);
 }
 
 bool IsWellFormed(const std::string& Dir) {
@@ -31,19 +26,9 @@ bool IsWellFormed(const std::string& Dir) {
 
 }  // namespace
 
-bool IsSystemFolder(const std::string& Dir, const TSystemFolders& Folders) {
-  const std::string Folder = AddLastDelimiter(Dir);
-  if (IsDriveRoot(Folder)) return true;
-  for (const std::string& System : Folders)
-    if (!System.empty() && StartsWithText(System, Folder)) return true;  // the folder itself, or above it
-  return false;
-}
-
 TFolderCheck CheckInstallFolder(const std::string& Dir, const TSystemFolders& Folders) {
   if (IsDriveRoot(Dir)) return fcDriveRoot;
   if (!IsWellFormed(Dir)) return fcMalformed;
   if (IsSystemFolder(Dir, Folders)) return fcSystemFolder;
-  for (const TSystemFolder Windows : {sfWindows, sfSystem})
-    if (!Folders[Windows].empty() && StartsWithText(Dir, Folders[Windows])) return fcInsideWindows;
   return fcAccepted;
 }

@@ -1,9 +1,9 @@
 // The uninstaller's entry point. Uninst.exe is built for the GUI subsystem;
 // the start-up reads its command line through the platform, not from here.
 
+#include "Application.h"
 #include "Uninstf.h"
 #include "Uninstmain.h"
-#include "platform/Application.h"
 
 int main() {
   return RunUninstaller([] {

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "Exitcode.h"
 #include "Filerecord.h"
 #include "Oxwen.h"
-#include "platform/Registry.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Files.h"
-#include "platform/os/Install.h"
+#include "Registry.h"
+#include "StringList.h"
+#include "SysUtils.h"
+#include "UninstExit.h"
+#include "os/Files.h"
+#include "os/Install.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ std::vector<std::string> FoldersBelowMacro(const TFolderTable& Folders, const st
   return Result;
 }
 
-TRemoval::TRemoval(const TUninstData& Data, TUninstallLog& Log) : FData(Data), FLog(Log) {
+TRemoval::TRemoval(const TUninstData& Data, TInstallLog& Log) : FData(Data), FLog(Log) {
   const TFolderTable& Folders = Data.Folders;
   std::vector<std::string> FolderPlan;
   for (const auto& Script : Data.Scripts) {
@@ -250,8 +250,8 @@ std::string TRemoval::FolderReason(const std::string& Folder) const {
 }
 
 int TRemoval::ExitCode() const {
-  if (FProductStayed) return ecProductStays;
-  return FUserFilesStay ? ecUserFilesStay : ecRemoved;
+  if (FProductStayed) return ueProductStays;
+  return FUserFilesStay ? ueUserFilesStay : ueRemoved;
 }
 
 std::vector<std::string> TRemoval::FoldersToFinish() const {
@@ -259,11 +259,11 @@ std::vector<std::string> TRemoval::FoldersToFinish() const {
   return FFinishFolders;
 }
 
-void TRemoval::Removed(const std::string& What) { FLog.Line("削除: " + What); }
+void TRemoval::Removed(const std::string& What) { FLog.Write("削除: " + What); }
 
-void TRemoval::Missing(const std::string& What) { FLog.Line("なし: " + What); }
+void TRemoval::Missing(const std::string& What) { FLog.Write("なし: " + What); }
 
 void TRemoval::Stay(const std::string& What, const std::string& Reason) {
   FStayed.push_back({What, Reason});
-  FLog.Line("残存: " + What + "（" + Reason + "）");
+  FLog.Write("残存: " + What + "（" + Reason + "）");
 }

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "Uninstlog.h"
+#include "InstallLog.h"
 #include "Uninstu.h"
-#include "platform/os/Registry.h"
+#include "os/Registry.h"
 
 // Something that stayed, and why, as the finish page and the log show it.
 struct TStayed {
@@ -29,7 +29,7 @@ class TRemoval {
 public:
   // Plans the removal of what Data's scripts installed. Log receives a line
   // for every item.
-  TRemoval(const TUninstData& Data, TUninstallLog& Log);
+  TRemoval(const TUninstData& Data, TInstallLog& Log);
 
   int Count() const { return int(FItems.size()); }
   // What item Index removes, as the log names it.
@@ -87,7 +87,7 @@ private:
   std::string FolderReason(const std::string& Folder) const;
 
   const TUninstData& FData;
-  TUninstallLog& FLog;
+  TInstallLog& FLog;
   std::vector<TItem> FItems;
   std::set<std::string> FPlanned;  // kind and upper-cased name of every item
   std::vector<std::string> FFinishFolders;

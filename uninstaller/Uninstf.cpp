@@ -1,11 +1,11 @@
 #include "Uninstf.h"
 
-#include "Exitcode.h"
+#include "Application.h"
 #include "Removal.h"
+#include "UninstExit.h"
 #include "UninstIds.h"
 #include "Uninstu.h"
 #include "Wizardframe.h"
-#include "platform/Application.h"
 
 TUninstallForm* UninstallForm = nullptr;
 TRemoval* Removal = nullptr;
@@ -35,9 +35,9 @@ TLabel* FixedLabel(TWinControl* Parent, TUninstallControl Id, int Left, int Top,
 
 std::string ResultText(int ExitCode) {
   switch (ExitCode) {
-    case ecRemoved:
+    case ueRemoved:
       return std::string("アンインストールが完了しました。\n\n\n") + FinishHint;
-    case ecUserFilesStay:
+    case ueUserFilesStay:
       return std::string("アンインストールが完了しました。\n\n以下のものは削除せずに残しました。\n") + FinishHint;
     default:
       return std::string(

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/Forms.h"
+#include "Forms.h"
 
 class TRemoval;
 

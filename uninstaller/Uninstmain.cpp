@@ -1,19 +1,19 @@
 #include "Uninstmain.h"
 
-#include "Exitcode.h"
+#include "Application.h"
+#include "CommandLine.h"
+#include "InstallLog.h"
 #include "Oxwen.h"
 #include "Removal.h"
 #include "Startup.h"
+#include "SysUtils.h"
+#include "UninstExit.h"
 #include "Uninstf.h"
-#include "Uninstlog.h"
-#include "Uninstopt.h"
 #include "Uninstu.h"
-#include "platform/Application.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Files.h"
-#include "platform/os/Install.h"
-#include "platform/os/Process.h"
-#include "platform/os/Shell.h"
+#include "os/Files.h"
+#include "os/Install.h"
+#include "os/Process.h"
+#include "os/Shell.h"
 
 namespace {
 
@@ -39,7 +39,6 @@ std::string RefusalText(TUninstallReady Ready, const TUninstData& Data) {
     case fcDriveRoot:
       return RefusedLead + Folder + "はドライブのルートです。" + RegistryHint;
     case fcSystemFolder:
-    case fcInsideWindows:
       return RefusedLead + Folder + "はシステムのフォルダです。" + RegistryHint;
     case fcMalformed:
     case fcAccepted:
@@ -48,24 +47,20 @@ std::string RefusalText(TUninstallReady Ready, const TUninstData& Data) {
   return RefusedLead + Folder + "が不正です。" + RegistryHint;
 }
 
-// One line of the log for a text made for a box.
-std::string OneLine(std::string Text) {
-  std::string Line;
-  for (const char C : Text)
-    if (C != '\n') Line += C;
-  return Line;
-}
+const std::vector<TOptionSpec> UninstallOptionSpecs = {{"S", false}, {"LOG", true}, {"FINISH", false}};
 
 class TUninstaller {
 public:
-  explicit TUninstaller(const TUninstallOptions& Options) : FOptions(Options) {}
+  explicit TUninstaller(const TCommandLine& CommandLine)
+      : FCommandLine(CommandLine), FSilent(CommandLine.Has("S")), FLogFile(CommandLine.Value("LOG")) {}
 
   int Run(const TRunForm& RunForm) {
-    if (!FOptions.Unknown.empty())
-      return Refuse("「" + FOptions.Unknown +
+    if (!FLogFile.empty() && !InstallLog.Open(FLogFile, false))
+      return Refuse("ログファイル「" + FLogFile + "」を作成できません。");
+    InstallLog.Write("オプション: " + FCommandLine.OptionText());
+    if (!FCommandLine.Error().empty())
+      return Refuse("「" + FCommandLine.Error() +
                     "」は使用できないオプションです。\n\n使用できるオプション：/S、/LOG=ファイル名");
-    if (!FOptions.LogFile.empty() && !FLog.Open(FOptions.LogFile, false))
-      return Refuse("ログファイル「" + FOptions.LogFile + "」を作成できません。");
     UninstData = &FData;
     const int Code = RunLoaded(RunForm);
     UninstData = nullptr;
@@ -81,14 +76,14 @@ private:
     // A second uninstaller of the product ends at once, as a second installer does.
     if (const os::TKernelHandle Other = os::OpenNamedMutex(MutexPrefix + Script.ProductId)) {
       os::CloseKernelHandle(Other);
-      FLog.Line("中止: 「" + Script.ProductName + "」のアンインストーラーは既に実行中です。");
-      return ecBusy;
+      InstallLog.Write("中止: 「" + Script.ProductName + "」のアンインストーラーは既に実行中です。");
+      return ueBusy;
     }
     if (const os::TKernelHandle Installer = os::OpenNamedMutex(InstallerMutexPrefix + Script.ProductId)) {
       os::CloseKernelHandle(Installer);
       Say("「" + Script.ProductName +
           "」のインストーラーが実行中です。\nインストーラーを終了してから、もう一度アンインストールして下さい。");
-      return ecBusy;
+      return ueBusy;
     }
     const os::TKernelHandle Mutex = os::CreateNamedMutex(MutexPrefix + Script.ProductId);
     const int Code = Remove(RunForm);
@@ -99,13 +94,14 @@ private:
   int Remove(const TRunForm& RunForm) {
     const TInstData& Script = FData.Script();
     Application->Title = FCaption;
-    if (!FOptions.Silent && Application->MessageBox(Script.ProductName + "をアンインストールしますか？", FCaption,
-                                                    mbYesNo | mbIconQuestion) != idYes)
-      return ecCancelled;
-    FLog.Line("「" + Script.ProductName + "」をアンインストールします。インストール先：" + FData.Folders.InstallDir);
-    TRemoval Work(FData, FLog);
+    if (!FSilent && Application->MessageBox(Script.ProductName + "をアンインストールしますか？", FCaption,
+                                            mbYesNo | mbIconQuestion) != idYes)
+      return ueCancelled;
+    InstallLog.Write("「" + Script.ProductName + "」をアンインストールします。インストール先：" +
+                     FData.Folders.InstallDir);
+    TRemoval Work(FData, InstallLog);
     Removal = &Work;
-    if (FOptions.Silent) {
+    if (FSilent) {
       for (int I = 0; I < Work.Count(); ++I) Work.Remove(I);
       Work.Finish();
     } else {
@@ -116,62 +112,70 @@ private:
       }
     }
     Removal = nullptr;
-    if (!Work.Finished()) return ecCancelled;  // the window closed before the removal ran
+    if (!Work.Finished()) return ueCancelled;  // the window closed before the removal ran
+    InstallLog.Write("終了コード: " + std::to_string(Work.ExitCode()));
     const std::vector<std::string> Folders = Work.FoldersToFinish();
     if (!Folders.empty()) StartFinisher(Folders);
     return Work.ExitCode();
   }
 
-  // The copy that deletes this program once it has ended.
+  // The copy that deletes this program once it has ended; it carries the log on.
   void StartFinisher(const std::vector<std::string>& Folders) {
-    std::string Arguments = "/FINISH";
-    for (const std::string& Folder : Folders) Arguments += " \"" + Folder + "\"";
-    if (!FOptions.LogFile.empty()) Arguments += " \"/LOG=" + FOptions.LogFile + "\"";
-    RelaunchFromTempCopy(Arguments);
+    std::string Options = "/FINISH";
+    for (const std::string& Folder : Folders) Options += " " + QuoteArgument(Folder);
+    if (!FLogFile.empty()) Options += " " + QuoteArgument("/LOG=" + FLogFile);
+    RelaunchFromTempCopy(Options);
   }
 
   int Refuse(const std::string& Text) {
     Say(Text);
-    return ecNotRemoved;
+    return ueNotRemoved;
   }
 
   // To the user, in a box, and to the log.
   void Say(const std::string& Text) {
-    FLog.Line("中止: " + OneLine(Text));
-    if (!FOptions.Silent)
-      Application->MessageBox(Text, FCaption.empty() ? "アンインストーラー" : FCaption, mbOk | mbIconError);
+    InstallLog.Write("中止: " + Text);
+    if (!FSilent) Application->MessageBox(Text, FCaption.empty() ? "アンインストーラー" : FCaption, mbOk | mbIconError);
   }
 
-  const TUninstallOptions& FOptions;
-  TUninstallLog FLog;
+  const TCommandLine& FCommandLine;
+  const bool FSilent;
+  const std::string FLogFile;
   TUninstData FData;
   std::string FCaption;
 };
 
-// The temporary copy: Arguments are the first process's handle, the
-// uninstaller it ran from and the folders to remove when empty.
-int RunFinisher(const TUninstallOptions& Options) {
-  const std::vector<std::string>& Args = Options.Arguments;
-  if (Args.size() < 2) return ecNotRemoved;
+// The temporary copy: its positional arguments are the first process's
+// handle, the uninstaller it ran from and the folders to remove when empty.
+int RunFinisher(const TCommandLine& CommandLine) {
+  const std::vector<std::string>& Args = CommandLine.Positional();
+  if (Args.size() < 2) return ueNotRemoved;
   WaitForFirstProcess(Args[0]);
-  TUninstallLog Log;
-  if (!Options.LogFile.empty()) Log.Open(Options.LogFile, true);  // before the current folder moves
+  // Opened before the current folder moves, as a relative name is the first process's.
+  if (!CommandLine.Value("LOG").empty()) InstallLog.Open(CommandLine.Value("LOG"), true);
   // A folder that is a process's current folder cannot be removed.
   os::SetCurrentFolder(os::TempFolder());
   const std::string& Program = Args[1];
   // Only ever the uninstaller itself: the name is checked, not trusted.
   if (SameText(Program.substr(ExtractFilePath(Program).size()), "Uninst.exe") && os::FileDelete(Program))
-    Log.Line("削除: " + Program);
+    InstallLog.Write("削除: " + Program);
   for (size_t I = 2; I < Args.size(); ++I)
-    if (FolderIsExist(Args[I]) && os::RemoveFolder(Args[I])) Log.Line("削除: " + Args[I]);
-  return ecRemoved;
+    if (FolderIsExist(Args[I]) && os::RemoveFolder(Args[I])) InstallLog.Write("削除: " + Args[I]);
+  return ueRemoved;
 }
 
 }  // namespace
 
 int RunUninstaller(const TRunForm& RunForm) {
-  const TUninstallOptions Options = ParseOptions(os::CommandArguments());
-  if (Options.Finish) return RunFinisher(Options);
-  TUninstaller Uninstaller(Options);
-  return Uninstaller.Run(RunForm);
+  TCommandLine CommandLine;
+  CommandLine.Parse(os::CommandArguments(), UninstallOptionSpecs);
+  int Code = ueRemoved;
+  if (CommandLine.Has("FINISH")) {
+    Code = RunFinisher(CommandLine);
+  } else {
+    TUninstaller Uninstaller(CommandLine);
+    Code = Uninstaller.Run(RunForm);
+  }
+  InstallLog.Close();
+  return Code;
 }

@@ -1,10 +1,10 @@
 #include "Uninstu.h"
 
+#include "Oxpack.h"
 #include "Oxwen.h"
+#include "Registry.h"
 #include "Sfxstream.h"
-#include "pack/Oxpack.h"
-#include "platform/Registry.h"
-#include "platform/SysUtils.h"
+#include "SysUtils.h"
 
 TUninstData* UninstData = nullptr;
 

@@ -1,6 +1,6 @@
 #include "OxFolder.h"
 
-#include "platform/Encoding.h"
+#include "Encoding.h"
 
 namespace {
 

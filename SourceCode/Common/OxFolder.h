@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Exception.h"
-#include "platform/os/ShellNamespace.h"
+#include "Exception.h"
+#include "os/ShellNamespace.h"
 
 // A broken promise of the shell that the helper cannot work without.
 class EAssertionFailed : public Exception {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/Application.h"
-#include "platform/Encoding.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Files.h"
-#include "platform/os/System.h"
+#include "Application.h"
+#include "Encoding.h"
+#include "SysUtils.h"
+#include "os/Files.h"
+#include "os/System.h"
 
 namespace {
 

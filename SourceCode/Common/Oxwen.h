@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FontDesc.h"
-#include "platform/os/Fonts.h"
+#include "FontDesc.h"
+#include "os/Fonts.h"
 
 // True when a file (not a folder) exists at Path; false also when the path
 // cannot be read at all, such as on a drive without a disk.

@@ -1,8 +1,8 @@
 // The demo product: one small window that says what it is, with a button
 // that closes it. Built with the project's own form layer.
 
-#include "platform/Application.h"
-#include "platform/Forms.h"
+#include "Application.h"
+#include "Forms.h"
 
 namespace {
 

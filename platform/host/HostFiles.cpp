@@ -1,6 +1,6 @@
 // Host backend: paths are the POSIX paths of the machine, used as they are.
 
-#include "platform/posix/Posix.h"
+#include "posix/Posix.h"
 
 namespace os {
 

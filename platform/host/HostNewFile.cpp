@@ -1,6 +1,6 @@
 // Host backend: POSIX paths as they are.
 
-#include "platform/posix/Posix.h"
+#include "posix/Posix.h"
 
 namespace os {
 

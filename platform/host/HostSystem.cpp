@@ -6,15 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <spawn.h>
 #include <cstdio>
 #include <fstream>
-#include <spawn.h>
 
-#include "platform/Application.h"
-#include "platform/os/Dialogs.h"
-#include "platform/os/Files.h"
-#include "platform/os/Fonts.h"
-#include "platform/os/System.h"
+#include "Application.h"
+#include "os/Dialogs.h"
+#include "os/Files.h"
+#include "os/Fonts.h"
+#include "os/System.h"
 
 extern char** environ;
 

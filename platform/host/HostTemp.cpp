@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/os/Shell.h"
+#include "os/Shell.h"
 
 namespace os {
 

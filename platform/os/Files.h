@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FileTime.h"
+#include "FileTime.h"
 
 namespace os {
 

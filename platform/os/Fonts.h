@@ -1,7 +1,7 @@
 #pragma once
 // Font creation (see os/Files.h for how the seam works).
 
-#include "platform/FontDesc.h"
+#include "FontDesc.h"
 
 namespace os {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/Forms.h"
+#include "Forms.h"
 
 namespace os {
 

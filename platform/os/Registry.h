@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace os {
 
@@ -36,5 +37,7 @@ bool RegistryGetKeyInfo(TRegistryKey Key, uint32_t& SubKeys, uint32_t& Values);
 // Removes Path below Root with its values; a key that has subkeys stays.
 // False when the key is not there, has subkeys or cannot be removed.
 bool RegistryDeleteKey(TRegistryRoot Root, const std::string& Path);
+// The names of the keys right below an open key; empty on failure.
+std::vector<std::string> RegistryKeyNames(TRegistryKey Key);
 
 }  // namespace os

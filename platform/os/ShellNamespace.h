@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/os/Shell.h"
+#include "os/Shell.h"
 
 namespace os {
 

@@ -2,8 +2,8 @@
 // The system's window behind a control (see os/Files.h for how the seam
 // works), for calls that take an owner window.
 
-#include "platform/Controls.h"
-#include "platform/os/Shell.h"
+#include "Controls.h"
+#include "os/Shell.h"
 
 namespace os {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/os/System.h"
+#include "os/System.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/os/Files.h"
-#include "platform/os/NewFile.h"
+#include "os/Files.h"
+#include "os/NewFile.h"
 
 namespace posix {
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "platform/posix/Posix.h"
+#include "posix/Posix.h"
 
 // POSIX has no share modes: the share bits of a mode are not enforced here.
 

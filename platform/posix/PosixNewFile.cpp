@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "platform/posix/Posix.h"
+#include "posix/Posix.h"
 
 namespace posix {
 

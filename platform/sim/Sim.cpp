@@ -1,4 +1,4 @@
-#include "platform/sim/Sim.h"
+#include "sim/Sim.h"
 
 #include <sys/stat.h>
 
@@ -9,12 +9,12 @@
 #include <set>
 #include <utility>
 
-#include "platform/Application.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Dialogs.h"
-#include "platform/os/Files.h"
-#include "platform/os/Fonts.h"
-#include "platform/posix/Posix.h"
+#include "Application.h"
+#include "SysUtils.h"
+#include "os/Dialogs.h"
+#include "os/Files.h"
+#include "os/Fonts.h"
+#include "posix/Posix.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FontDesc.h"
-#include "platform/os/System.h"
+#include "FontDesc.h"
+#include "os/System.h"
 
 namespace sim {
 

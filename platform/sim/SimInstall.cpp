@@ -1,4 +1,4 @@
-#include "platform/sim/SimInstall.h"
+#include "sim/SimInstall.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "platform/os/Install.h"
-#include "platform/sim/Sim.h"
+#include "os/Install.h"
+#include "sim/Sim.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/Install.h"
+#include "os/Install.h"
 
 namespace sim {
 

@@ -1,18 +1,18 @@
 // Sim backend: drives, the user's account, local groups, the shell
 // namespace and the folder-browse dialog, answered from what the test set.
 
-#include "platform/sim/SimMachine.h"
+#include "sim/SimMachine.h"
 
 #include <cstring>
 #include <deque>
 #include <map>
 #include <set>
 
-#include "platform/Encoding.h"
-#include "platform/os/Files.h"
-#include "platform/os/Machine.h"
-#include "platform/os/ShellNamespace.h"
-#include "platform/os/System.h"
+#include "Encoding.h"
+#include "os/Files.h"
+#include "os/Machine.h"
+#include "os/ShellNamespace.h"
+#include "os/System.h"
 
 // The shell's objects, as the sim makes them.
 namespace os {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/Machine.h"
+#include "os/Machine.h"
 
 namespace sim {
 

@@ -1,7 +1,7 @@
 // Sim backend: the path mapped under the test root.
 
-#include "platform/posix/Posix.h"
-#include "platform/sim/Sim.h"
+#include "posix/Posix.h"
+#include "sim/Sim.h"
 
 namespace os {
 

@@ -1,11 +1,11 @@
-#include "platform/sim/SimProcess.h"
+#include "sim/SimProcess.h"
 
 #include <cstdio>
 #include <set>
 
-#include "platform/os/FileCopy.h"
-#include "platform/os/Files.h"
-#include "platform/os/Process.h"
+#include "os/FileCopy.h"
+#include "os/Files.h"
+#include "os/Process.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 // Sim backend: an in-memory registry, resources, version, libraries and
 // shell folders, all set by the test.
 
-#include "platform/sim/SimSystem.h"
+#include "sim/SimSystem.h"
 
 #include <list>
 #include <map>
 #include <set>
 
-#include "platform/os/Registry.h"
-#include "platform/os/Resources.h"
-#include "platform/os/Shell.h"
+#include "os/Registry.h"
+#include "os/Resources.h"
+#include "os/Shell.h"
 
 namespace {
 
@@ -252,6 +252,19 @@ bool RegistryDeleteKey(TRegistryRoot Root, const std::string& Path) {
   if (Id.find('\\') == std::string::npos || !System.Keys.count(Id) || SubKeyCount(Id) > 0) return false;
   System.Keys.erase(Id);  // handles still open on it find nothing from now on
   return true;
+}
+
+std::vector<std::string> RegistryKeyNames(TRegistryKey Key) {
+  std::vector<std::string> Names;
+  auto Open = System.OpenKeys.find(Key);
+  if (Open == System.OpenKeys.end()) return Names;
+  // Keys are stored by their folded paths, so the names come back folded.
+  const std::string Prefix = Open->second + "\\";
+  for (auto K = System.Keys.lower_bound(Prefix); K != System.Keys.end() && K->first.rfind(Prefix, 0) == 0; ++K) {
+    const std::string Rest = K->first.substr(Prefix.size());
+    if (Rest.find('\\') == std::string::npos) Names.push_back(Rest);
+  }
+  return Names;
 }
 
 bool FindDataResource(const std::string& Name, const uint8_t*& Data, int64_t& Size) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/Registry.h"
-#include "platform/os/Shell.h"
+#include "os/Registry.h"
+#include "os/Shell.h"
 
 namespace sim {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/Encoding.h"
+#include "Encoding.h"
 
 // UTF-8 to the wide text the system takes, and back.
 inline std::wstring Wide(const std::string& Text) {

@@ -1,5 +1,5 @@
-#include "platform/os/Files.h"
-#include "platform/win32/Win.h"
+#include "os/Files.h"
+#include "win32/Win.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // The Windows message loop, the screen cursor and the making of peers.
 
-#include "platform/win32/Win.h"
+#include "win32/Win.h"
 
-#include "platform/Application.h"
-#include "platform/os/Gui.h"
-#include "platform/win32/Win32ContainerPeers.h"
-#include "platform/win32/Win32ControlPeers.h"
+#include "Application.h"
+#include "os/Gui.h"
+#include "win32/Win32ContainerPeers.h"
+#include "win32/Win32ControlPeers.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Win32 backend: folders, shell links and starting a program.
 
-#include "platform/win32/Win.h"
+#include "win32/Win.h"
 
 #include <shlobj.h>
 
-#include "platform/os/Install.h"
+#include "os/Install.h"
 
 namespace os {
 

@@ -1,10 +1,10 @@
 // Win32 backend: drives, the user's account and local group membership.
 
-#include "platform/win32/Win.h"
+#include "win32/Win.h"
 
 #include <lm.h>
 
-#include "platform/os/Machine.h"
+#include "os/Machine.h"
 
 namespace {
 

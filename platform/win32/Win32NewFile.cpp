@@ -1,5 +1,5 @@
-#include "platform/win32/Win.h"
-#include "platform/os/NewFile.h"
+#include "os/NewFile.h"
+#include "win32/Win.h"
 
 namespace os {
 

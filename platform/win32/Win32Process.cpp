@@ -1,10 +1,10 @@
-#include "platform/win32/Win.h"
+#include "win32/Win.h"
 
 #include <objbase.h>
 #include <shellapi.h>
 
-#include "platform/os/FileCopy.h"
-#include "platform/os/Process.h"
+#include "os/FileCopy.h"
+#include "os/Process.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Win32 backend: registry, resources, version, run-time libraries and shell
 // folders, all through the wide functions.
 
-#include "platform/win32/Win.h"
+#include "win32/Win.h"
 
 #include <shlobj.h>
 
-#include "platform/os/Registry.h"
-#include "platform/os/Resources.h"
-#include "platform/os/Shell.h"
+#include "os/Registry.h"
+#include "os/Resources.h"
+#include "os/Shell.h"
 
 namespace {
 
@@ -112,6 +112,18 @@ bool RegistryGetKeyInfo(TRegistryKey Key, uint32_t& SubKeys, uint32_t& Values) {
 bool RegistryDeleteKey(TRegistryRoot Root, const std::string& Path) {
   // RegDeleteKeyW itself refuses a key with subkeys.
   return RegDeleteKeyW(RootHandle(Root), Wide(Path).c_str()) == ERROR_SUCCESS;
+}
+
+std::vector<std::string> RegistryKeyNames(TRegistryKey Key) {
+  std::vector<std::string> Names;
+  // Key names are at most 255 characters.
+  wchar_t Name[256];
+  for (DWORD Index = 0;; ++Index) {
+    DWORD Length = 256;
+    if (RegEnumKeyExW(KeyHandle(Key), Index, Name, &Length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    Names.push_back(::Narrow(Name, Length));
+  }
+  return Names;
 }
 
 bool FindDataResource(const std::string& Name, const uint8_t*& Data, int64_t& Size) {

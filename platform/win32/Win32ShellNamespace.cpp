@@ -1,11 +1,11 @@
 // Win32 backend: the shell namespace and the folder-browse dialog.
 
-#include "platform/win32/Win.h"
+#include "win32/Win.h"
 
-#include <cstddef>
 #include <shlobj.h>
+#include <cstddef>
 
-#include "platform/os/ShellNamespace.h"
+#include "os/ShellNamespace.h"
 
 static_assert(sizeof(os::TStrRet) == sizeof(STRRET));
 static_assert(offsetof(os::TStrRet, pOleStr) == offsetof(STRRET, pOleStr));

@@ -1,12 +1,12 @@
-#include "platform/win32/Win.h"
+#include "win32/Win.h"
 
 #include <shellapi.h>
 
 #include <algorithm>
 
-#include "platform/os/Dialogs.h"
-#include "platform/os/Fonts.h"
-#include "platform/os/System.h"
+#include "os/Dialogs.h"
+#include "os/Fonts.h"
+#include "os/System.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Win32 backend: the window behind a control.
 
-#include "platform/os/WindowHandle.h"
+#include "os/WindowHandle.h"
 
-#include "platform/win32/Win32Peer.h"
+#include "win32/Win32Peer.h"
 
 namespace os {
 

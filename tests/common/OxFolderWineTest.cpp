@@ -7,10 +7,10 @@
 #include <cstring>
 #include <thread>
 
+#include "DesktopDriver.h"
 #include "OxFolder.h"
-#include "platform/os/Process.h"
-#include "tests/support/win32/DesktopDriver.h"
-#include "tests/support/win32/WindowDriver.h"
+#include "WindowDriver.h"
+#include "os/Process.h"
 
 namespace {
 

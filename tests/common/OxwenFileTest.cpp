@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "../platform/TestFolder.h"
+#include "Encoding.h"
 #include "Oxwen.h"
-#include "platform/Encoding.h"
-#include "platform/Streams.h"
+#include "Streams.h"
+#include "TestFolder.h"
 
 // Existence tests and memory figures on the machine's real files and memory.
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "../platform/TestFolder.h"
 #include "Oxwen.h"
+#include "TestFolder.h"
 
 // On the host a message box is a line on stderr, so a failed OxFileExec
 // can be read there.

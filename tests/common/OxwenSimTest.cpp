@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "../platform/TestFolder.h"
+#include "Application.h"
 #include "Oxwen.h"
-#include "platform/Application.h"
-#include "platform/sim/Sim.h"
+#include "TestFolder.h"
+#include "sim/Sim.h"
 
 // What the simulated Windows lets a test set up: drives without disks,
 // shell-execute results, memory figures and the fonts created.

@@ -15,13 +15,14 @@
 #include <sstream>
 
 #include "Installu.h"
+#include "Oxpack.h"
 #include "RunSteps.h"
+#include "Sfxstream.h"
+#include "Streams.h"
+#include "SysUtils.h"
 #include "UninstIds.h"
-#include "pack/Oxpack.h"
-#include "platform/Streams.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Install.h"
-#include "platform/os/Process.h"
+#include "os/Install.h"
+#include "os/Process.h"
 
 namespace {
 
@@ -68,33 +69,39 @@ TEST(Demo, Walk) {
 TEST(Demo, Installed) {
   ASSERT_TRUE(os::InitializeCom());
   const std::string Install = InstallFolder();
-  const std::string Packs = Places().Fixtures + "packs\\";
   std::cout << "Installed in " << Install << "\n";
 
-  TOxPack Data;
-  ASSERT_TRUE(Data.LoadPack(Packs + "sfx\\Data.pak"));
+  // Each file as the project names it (staged in project\ of the demo's build folder).
+  const std::string Project = Places().Fixtures + "project\\";
   const struct {
-    const char* Entry;
+    const char* Source;
     const char* Dest;
   } Files[] = {{"DemoApp.exe", "DemoApp.exe"},
                {"Readme.txt", "Readme.txt"},
                {"License.txt", "License.txt"},
-               {"Start.txt", "Manual\\Guide\\Start.txt"},
-               {"Level1.dat", "Data\\Levels\\Level1.dat"},
-               {"Level2.dat", "Data\\Levels\\Level2.dat"}};
+               {"product\\Manual\\Guide\\Start.txt", "Manual\\Guide\\Start.txt"},
+               {"product\\Data\\Levels\\Level1.dat", "Data\\Levels\\Level1.dat"},
+               {"product\\Data\\Levels\\Level2.dat", "Data\\Levels\\Level2.dat"}};
   for (const auto& F : Files) {
-    std::unique_ptr<TMemoryStream> Entry(Data.OxMakeStream(F.Entry));
-    ASSERT_TRUE(Entry) << F.Entry;
-    const std::string Content(reinterpret_cast<const char*>(Entry->Memory()), size_t(Entry->Size()));
+    const std::string Content = ReadFile(Project + F.Source);
+    ASSERT_FALSE(Content.empty()) << F.Source;
     const bool Same = FileExists(Install + F.Dest) && ReadFile(Install + F.Dest) == Content;
-    EXPECT_TRUE(Same) << F.Dest << " is missing or differs from its entry";
+    EXPECT_TRUE(Same) << F.Dest << " is missing or differs from its source";
     std::cout << "  file      " << F.Dest << (Same ? " (" + std::to_string(Content.size()) + " bytes)" : " MISSING")
               << "\n";
   }
-  Data.EndPack();
-  EXPECT_TRUE(FileExists(Install + "Uninst.exe") &&
-              ReadFile(Install + "Uninst.exe") == ReadFile(Places().Fixtures + "packs\\sfx\\Uninst.exe"))
-      << "Uninst.exe is missing or differs from the main pack's";
+  // The uninstaller carries the demo's script, the first line of which is the product's ID.
+  std::string Carried;
+  {
+    TSFXStream Uninstaller(Install + "Uninst.exe");
+    TOxPack Pack;
+    ASSERT_TRUE(Pack.LoadPackStream(&Uninstaller)) << "Uninst.exe carries no script";
+    std::unique_ptr<TMemoryStream> Script(Pack.OxMakeStream("Setup.dat"));
+    ASSERT_TRUE(Script);
+    Carried.assign(reinterpret_cast<const char*>(Script->Memory()), size_t(Script->Size()));
+    Pack.EndPack();
+  }
+  EXPECT_EQ(Carried.substr(0, Carried.find('\r')), ProductId);
   std::cout << "  file      Uninst.exe (the uninstaller, carrying the demo's script)\n";
 
   const std::string Targets[] = {Install + "DemoApp.exe", Install + "DemoApp.exe", Install + "Readme.txt"};

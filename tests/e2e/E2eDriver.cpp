@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "platform/os/Process.h"
+#include "os/Process.h"
 
 namespace e2e {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/support/win32/DesktopDriver.h"
-#include "tests/support/win32/WindowDriver.h"
+#include "DesktopDriver.h"
+#include "WindowDriver.h"
 
 namespace e2e {
 

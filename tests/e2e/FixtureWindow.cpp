@@ -4,8 +4,8 @@
 // does here it can do to the wizard.
 
 #include "FixtureWindow.h"
-#include "platform/Application.h"
-#include "platform/Forms.h"
+#include "Application.h"
+#include "Forms.h"
 
 namespace {
 

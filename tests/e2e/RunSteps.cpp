@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "Installu.h"
-#include "platform/Registry.h"
-#include "platform/os/Shell.h"
+#include "Registry.h"
+#include "os/Shell.h"
 
 namespace e2e {
 

@@ -10,14 +10,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "FileTime.h"
 #include "FixtureWindow.h"
 #include "Installu.h"
+#include "Oxpack.h"
 #include "RunSteps.h"
-#include "pack/Oxpack.h"
-#include "platform/FileTime.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Install.h"
-#include "platform/os/Process.h"
+#include "SysUtils.h"
+#include "os/Install.h"
+#include "os/Process.h"
 
 namespace {
 

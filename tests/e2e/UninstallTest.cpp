@@ -17,12 +17,12 @@
 #include <fstream>
 #include <set>
 
+#include "Encoding.h"
 #include "Installu.h"
+#include "Registry.h"
 #include "RunSteps.h"
+#include "Streams.h"
 #include "UninstIds.h"
-#include "platform/Encoding.h"
-#include "platform/Registry.h"
-#include "platform/Streams.h"
 
 namespace {
 

@@ -10,15 +10,16 @@
 # The uninstaller in the main pack is the fixture window, or in the uninst-
 # fixtures the real Uninst.exe carrying the fixture's script. DemoTest.cpp
 # walks the demo's installer for `make demo` (examples/demo/run-demo).
+# OptionsTest.cpp starts the run's installers with /S, /D= and /LOG=.
 
 set(RUN_TEXTS ${CMAKE_CURRENT_SOURCE_DIR}/fixture/run)
 set(RUN_FIXTURES ${E2E_FIXTURES}/run)
 set(RUN_OXPACK ${PROJECT_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:oxpack>)
 set(RUN_UNINSTCARRY ${PROJECT_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:uninstcarry>)
 
-target_sources(e2e_driver PRIVATE RunSteps.cpp RunTest.cpp UninstallTest.cpp DemoTest.cpp)
+target_sources(e2e_driver PRIVATE RunSteps.cpp RunTest.cpp UninstallTest.cpp DemoTest.cpp OptionsTest.cpp)
 target_include_directories(e2e_driver PRIVATE ${PROJECT_SOURCE_DIR}/uninstaller)
-target_link_libraries(e2e_driver PRIVATE ox_pack)
+target_link_libraries(e2e_driver PRIVATE ox_pack ox_installer_core)
 
 # run_fixture(KIND SCRIPT [CARRIED] DATA-PACKS...) where each data pack is
 # "PACK=NAME:SIZE,NAME:SIZE..."; a SIZE of "window" copies the fixture window.
@@ -96,4 +97,5 @@ add_custom_target(e2e_run_packs ALL DEPENDS ${RUN_PACKS})
 if(TARGET Setup)
   e2e_scenario(e2e_run_test "Run.*" $<TARGET_FILE:Setup>)
   e2e_scenario(e2e_uninstall_test "Uninstall.*" $<TARGET_FILE:Setup>)
+  e2e_scenario(e2e_options_test "Options.*" $<TARGET_FILE:Setup>)
 endif()

@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
+#include "Application.h"
+#include "Forms.h"
 #include "JpegFixture.h"
-#include "platform/Application.h"
-#include "platform/Forms.h"
-#include "platform/Streams.h"
+#include "Streams.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "Bytes.h"
+#include "Graphics.h"
 #include "JpegFixture.h"
-#include "platform/Graphics.h"
-#include "platform/Streams.h"
+#include "Streams.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <functional>
 #include <stdexcept>
 
+#include "Application.h"
+#include "Forms.h"
 #include "TestFolder.h"
-#include "platform/Application.h"
-#include "platform/Forms.h"
-#include "platform/sim/Sim.h"
-#include "platform/sim/SimGui.h"
+#include "sim/Sim.h"
+#include "sim/SimGui.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Application.h"
-#include "platform/Forms.h"
-#include "tests/support/win32/WindowDriver.h"
+#include "Application.h"
+#include "Forms.h"
+#include "WindowDriver.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/os/System.h"
+#include "os/System.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "Installu.h"
-#include "platform/sim/Sim.h"
-#include "platform/sim/SimProcess.h"
-#include "platform/sim/SimSystem.h"
+#include "sim/Sim.h"
+#include "sim/SimProcess.h"
+#include "sim/SimSystem.h"
 
 void CreateSimFolder(const std::string& Path) { std::filesystem::create_directories(sim::HostPath(Path)); }
 

@@ -5,15 +5,15 @@
 #include <optional>
 #include <vector>
 
+#include "Application.h"
 #include "InstallerFixture.h"
-#include "pack/Oxpack.h"
-#include "platform/Application.h"
-#include "platform/Registry.h"
-#include "platform/Streams.h"
-#include "platform/StringList.h"
-#include "platform/sim/Sim.h"
-#include "platform/sim/SimProcess.h"
-#include "platform/sim/SimSystem.h"
+#include "Oxpack.h"
+#include "Registry.h"
+#include "Streams.h"
+#include "StringList.h"
+#include "sim/Sim.h"
+#include "sim/SimProcess.h"
+#include "sim/SimSystem.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "Application.h"
 #include "Installu.h"
-#include "platform/Application.h"
-#include "platform/sim/Sim.h"
-#include "platform/sim/SimGui.h"
-#include "platform/sim/SimInstall.h"
-#include "platform/sim/SimMachine.h"
-#include "platform/sim/SimSystem.h"
+#include "sim/Sim.h"
+#include "sim/SimGui.h"
+#include "sim/SimInstall.h"
+#include "sim/SimMachine.h"
+#include "sim/SimSystem.h"
 
 std::vector<TProductFile> SampleFiles() {
   return {
@@ -75,13 +75,17 @@ void RunTest::PutSelfExtractPack(const std::vector<TProductFile>& Files) {
 
 std::string RunTest::DiskPath(int Disk) { return "C:\\Setup\\Data" + std::to_string(Disk) + ".pak"; }
 
-void RunTest::Start() {
+void RunTest::PutMainPack() {
   std::vector<std::string> Lines = Header;
   Lines.insert(Lines.end(), Records.begin(), Records.end());
   TEntries Entries = {{"Setup.dat", JoinLines(Lines)}};
   Entries.insert(Entries.end(), MainEntries.begin(), MainEntries.end());
   const std::string Pack = MakePack(Entries);
   sim::SetDataResource("PACKDATA", std::vector<uint8_t>(Pack.begin(), Pack.end()));
+}
+
+void RunTest::Start() {
+  PutMainPack();
   InstData = new TInstData("C:\\Setup\\");
   ASSERT_TRUE(InstData->LoadScript());
   Application->CreateForm(InstallForm);

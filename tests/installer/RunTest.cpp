@@ -4,18 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include "Application.h"
+#include "FileTime.h"
 #include "Installu.h"
+#include "Oxpack.h"
+#include "Registry.h"
 #include "RunFixture.h"
-#include "pack/Oxpack.h"
-#include "platform/Application.h"
-#include "platform/FileTime.h"
-#include "platform/Registry.h"
-#include "platform/os/Install.h"
-#include "platform/sim/Sim.h"
-#include "platform/sim/SimGui.h"
-#include "platform/sim/SimInstall.h"
-#include "platform/sim/SimProcess.h"
-#include "platform/sim/SimSystem.h"
+#include "os/Install.h"
+#include "sim/Sim.h"
+#include "sim/SimGui.h"
+#include "sim/SimInstall.h"
+#include "sim/SimProcess.h"
+#include "sim/SimSystem.h"
 
 namespace {
 

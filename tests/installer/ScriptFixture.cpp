@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "pack/Oxpack.h"
-#include "platform/Streams.h"
+#include "Oxpack.h"
+#include "Streams.h"
 
 std::vector<std::string> SampleHeader() {
   const std::string Sample = "\x83\x54\x83\x93\x83\x76\x83\x8b";  // "サンプル"

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "ScriptFixture.h"
+#include "SysUtils.h"
 #include "TestFolder.h"
-#include "platform/SysUtils.h"
-#include "platform/os/Process.h"
-#include "platform/os/Shell.h"
+#include "os/Process.h"
+#include "os/Shell.h"
 
 namespace {
 

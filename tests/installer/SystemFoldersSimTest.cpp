@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "Instfunc.h"
-#include "platform/Registry.h"
-#include "platform/sim/SimSystem.h"
+#include "Registry.h"
+#include "sim/SimSystem.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "WizardFixture.h"
 
+#include "Application.h"
 #include "Installu.h"
-#include "platform/Application.h"
-#include "platform/sim/Sim.h"
-#include "platform/sim/SimGui.h"
-#include "platform/sim/SimInstall.h"
-#include "platform/sim/SimMachine.h"
-#include "platform/sim/SimSystem.h"
+#include "sim/Sim.h"
+#include "sim/SimGui.h"
+#include "sim/SimInstall.h"
+#include "sim/SimMachine.h"
+#include "sim/SimSystem.h"
 
 const std::string ReadmeText = "\x92\x8d\x88\xd3\x8e\x96\x8d\x80\r\nline 2\r\n";
 const std::string LicenseText = "\x8e\x67\x97\x70\x8b\x96\x91\xf8\r\nline 2\r\n";
@@ -33,6 +33,7 @@ void WizardTest::SetUpSystem(bool NetworkLibrary, bool AllNetworkFunctions) {
   sim::SetTempFolder("C:\\Temp\\");
   sim::SetSpecialFolder(CsidlProgramFiles, "C:\\Program Files");
   sim::SetSpecialFolder(CsidlSystem, "C:\\Windows\\System32");
+  sim::SetWindowsFolder("C:\\Windows");
   if (!NetworkLibrary) return;
   std::vector<std::string> Functions = {os::NetApiBufferFreeFunctionName};
   if (AllNetworkFunctions) Functions.push_back(os::LocalGroupGetMembersFunctionName);

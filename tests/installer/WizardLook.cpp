@@ -11,12 +11,12 @@
 #include <string>
 #include <thread>
 
+#include "Application.h"
 #include "Installf.h"
 #include "Installu.h"
 #include "ScriptFixture.h"
-#include "platform/Application.h"
-#include "platform/os/Process.h"
-#include "platform/os/System.h"
+#include "os/Process.h"
+#include "os/System.h"
 
 namespace {
 

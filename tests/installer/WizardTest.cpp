@@ -9,17 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "Application.h"
 #include "Bytes.h"
 #include "DefaultPicture.h"
+#include "ExitCodes.h"
 #include "Installu.h"
 #include "WizardFixture.h"
 #include "WizardIds.h"
-#include "platform/Application.h"
-#include "platform/sim/Sim.h"
-#include "platform/sim/SimGui.h"
-#include "platform/sim/SimInstall.h"
-#include "platform/sim/SimMachine.h"
-#include "platform/sim/SimSystem.h"
+#include "sim/Sim.h"
+#include "sim/SimGui.h"
+#include "sim/SimInstall.h"
+#include "sim/SimMachine.h"
+#include "sim/SimSystem.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(WizardTest, EveryControlHasAnIdOfItsOwnFromTheWizardHeader) {
   EXPECT_EQ(*Ids.rbegin(), int(wcFileProgressBar));
 }
 
-TEST_F(WizardTest, FailureTextsWhenThePackOrTheScriptIsMissingOrThePictureIsDamaged) {
+TEST_F(WizardTest, FailureTextsWhenThePackOrTheScriptIsMissing) {
   struct TCase {
     const char* Name;
     std::function<void(WizardTest&)> Prepare;
@@ -105,11 +106,6 @@ TEST_F(WizardTest, FailureTextsWhenThePackOrTheScriptIsMissingOrThePictureIsDama
          T.Start({{"Readme.txt", ReadmeText}});
        },
        "インストールに失敗しました。\n\n\nインストール情報が見つかりません。" + Hint},
-      {"damaged picture",
-       [](WizardTest& T) {
-         T.Start({{"Setup.dat", Script({})}, {"Picture.bmp", "BM not a picture"}});
-       },
-       "インストールに失敗しました。\n\n\nインストールの準備中にエラーが起きました。" + Hint},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -125,6 +121,7 @@ TEST_F(WizardTest, FailureTextsWhenThePackOrTheScriptIsMissingOrThePictureIsDama
     EXPECT_EQ(Form().MessageMemo->Text(), C.Text);
     EXPECT_EQ(Form().NextButton->Caption(), "完了(&F)");
     EXPECT_EQ(Form().Caption(), "QVInstall");
+    EXPECT_EQ(Application->ExitCode, ecDataDamaged);
     // The finish button is the only way on, and it closes.
     EXPECT_TRUE(Form().NextButton->UserClick());
     EXPECT_FALSE(Form().Visible());
@@ -407,10 +404,19 @@ TEST_F(WizardTest, SidePictureComesFromThePackBitmapFirstElseStaysBuiltIn) {
     TEntries Pictures;
     int Width, Height;
   };
+  // The start of a PNG file: what a picture saved in another format under
+  // the JPEG name holds.
+  const char PngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\xa0\0\0\x01\x40\x08\x02\0\0\0";
+  const std::string Png(PngStart, sizeof PngStart - 1);
   const std::vector<TCase> Cases = {
       {"none", {}, 160, 320},
       {"bitmap", {{"Picture.bmp", TinyBitmap()}}, 2, 1},
       {"both", {{"Picture.jpg", BuiltInPicture()}, {"Picture.bmp", TinyBitmap()}}, 2, 1},
+      // A picture that cannot be read leaves the built-in one, and the wizard goes on.
+      {"a PNG named Picture.jpg", {{"Picture.jpg", Png}}, 160, 320},
+      {"an empty JPEG", {{"Picture.jpg", ""}}, 160, 320},
+      {"a damaged bitmap", {{"Picture.bmp", "BM not a picture"}}, 160, 320},
+      {"a bitmap cut short", {{"Picture.bmp", TinyBitmap().substr(0, 40)}}, 160, 320},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);

@@ -2,7 +2,7 @@
 // make it touch memory it does not own (run under the sanitizers too), and
 // with the pack CRC checked every damaged image must be refused.
 
-#include "pack/Oxpack.h"
+#include "Oxpack.h"
 
 #include "PackFixture.h"
 

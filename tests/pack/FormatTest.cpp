@@ -1,4 +1,4 @@
-#include "pack/OxFormat.h"
+#include "OxFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The compressed stream adapter: codec choice by number, sizes of 0, the
 // output limit, streams used from their current positions, and round trips.
 
-#include "pack/OxCompStream.h"
+#include "OxCompStream.h"
 
 #include <gtest/gtest.h>
 

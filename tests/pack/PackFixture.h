@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include "Bytes.h"
-#include "platform/sim/Sim.h"
-#include "platform/sim/SimSystem.h"
+#include "sim/Sim.h"
+#include "sim/SimSystem.h"
 
 using Bytes = std::vector<uint8_t>;
 

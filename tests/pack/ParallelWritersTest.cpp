@@ -1,7 +1,7 @@
 // Several processes writing packs at once, sharing one temporary folder:
 // each must store its own data, never another's compression file.
 
-#include "pack/Oxpack.h"
+#include "Oxpack.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +34,7 @@ void Write(const std::string& Path, const Bytes& Data) {
 int WritePack(const std::string& Pack, const std::string& Source, int Entries) {
   TOxPack pack;
   pack.SetReadOnly(false);
+  pack.SetMemoryEncodeLimit(0);  // every entry through a temporary file
   if (!pack.NewPack(Pack)) return 2;
   for (int e = 0; e < Entries; ++e)
     if (!pack.AddFile("e" + std::to_string(e), Source, e % 2 ? ckQuorrel : ckBrenvik, true)) return 3;

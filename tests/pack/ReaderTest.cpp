@@ -1,8 +1,8 @@
-#include "pack/Oxpack.h"
+#include "Oxpack.h"
 
+#include "Application.h"
+#include "Exception.h"
 #include "PackFixture.h"
-#include "platform/Application.h"
-#include "platform/Exception.h"
 
 #include <memory>
 

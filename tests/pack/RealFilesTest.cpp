@@ -1,7 +1,7 @@
 // The pack on the real file system of the build (Windows files under Wine,
 // POSIX files on Linux): every kind through a file and back, with times.
 
-#include "pack/Oxpack.h"
+#include "Oxpack.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Oxwen.h"
-#include "platform/os/Files.h"
-#include "platform/os/Shell.h"
+#include "os/Files.h"
+#include "os/Shell.h"
 
 namespace {
 

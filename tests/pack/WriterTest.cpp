@@ -1,8 +1,8 @@
-#include "pack/Oxpack.h"
+#include "Oxpack.h"
 
+#include "Application.h"
+#include "FileTime.h"
 #include "PackFixture.h"
-#include "platform/Application.h"
-#include "platform/FileTime.h"
 
 #include <sys/resource.h>
 #include <csignal>
@@ -192,6 +192,7 @@ TEST_F(PackWriter, AddFileErrorsShowOneMessageAndChangeNothing) {
     EXPECT_EQ(Pack->GetFileNum(), 1);
   }
   sim::SetTempFolder("");
+  Pack->SetMemoryEncodeLimit(0);  // a temporary file for every compressed entry
   EXPECT_FALSE(Pack->AddFile("c.txt", "C:\\a.txt", ckQuorrel, true));
   EXPECT_EQ(sim::MessageBoxes().back().Text, "テンポラリファイルが作れません。");
   // Without compression no temporary file is needed.
@@ -201,6 +202,27 @@ TEST_F(PackWriter, AddFileErrorsShowOneMessageAndChangeNothing) {
   const ParsedPack P = ParsePack(ReadFile("C:\\p.pak"));
   ASSERT_EQ(P.Records.size(), 2u);
   EXPECT_EQ(P.Records[1].Offset, 16);
+}
+
+// An entry of up to MemoryEncodeLimit bytes is compressed in memory: it
+// needs no temporary folder, one byte more does.
+TEST_F(PackWriter, EntriesUpToTheLimitNeedNoTemporaryFile) {
+  const size_t Limit = OxMemoryEncodeLimit;
+  for (const size_t Size : {Limit - 1, Limit, Limit + 1}) Source("C:\\s" + std::to_string(Size), TextBytes(Size));
+  auto Pack = Writer("C:\\p.pak");
+  sim::SetTempFolder("");
+  EXPECT_TRUE(Pack->AddFile("below", "C:\\s" + std::to_string(Limit - 1), ckQuorrel, true));
+  EXPECT_TRUE(Pack->AddFile("at", "C:\\s" + std::to_string(Limit), ckQuorrel, true));
+  EXPECT_FALSE(Pack->AddFile("above", "C:\\s" + std::to_string(Limit + 1), ckQuorrel, true));
+  EXPECT_EQ(Pack->LastError(), "テンポラリファイルが作れません。");
+  sim::SetTempFolder("C:\\Temp\\");
+  EXPECT_TRUE(Pack->AddFile("above", "C:\\s" + std::to_string(Limit + 1), ckQuorrel, true));
+  EXPECT_EQ(TempFiles(), 0);
+  EXPECT_TRUE(Pack->EndPack());
+  TOxPack Reader;
+  ASSERT_TRUE(Reader.LoadPack("C:\\p.pak"));
+  for (int I = 0; I < 3; ++I) EXPECT_EQ(Reader.GetFileComp(I), ckQuorrel);
+  EXPECT_EQ(Decoded(Reader, "at"), TextBytes(Limit));
 }
 
 TEST_F(PackWriter, TemporaryNamesAreReservedInOrder) {
@@ -224,6 +246,7 @@ TEST_F(PackWriter, TemporaryNamesAreReservedInOrder) {
   // Compression works around names in use and removes only its own file.
   Source("C:\\t", TextBytes(5000));
   auto Compressing = Writer("C:\\p.pak");
+  Compressing->SetMemoryEncodeLimit(0);
   ASSERT_TRUE(Compressing->AddFile("t", "C:\\t", ckBrenvik, true));
   EXPECT_EQ(TempFiles(), 5);
   EXPECT_FALSE(Exists("C:\\Temp\\OxTmp005.OxPack"));
@@ -375,7 +398,7 @@ TEST_F(PackWriter, FailedWriteWhileFinishingIsReported) {
 
 // A pack that cannot take an entry's bytes: false with no message, the table
 // as it was, and no temporary file left, whether the entry was to be stored
-// from the source or from the temporary file.
+// from the source, from memory or from the temporary file.
 TEST_F(PackWriter, PackThatCannotTakeTheBytesKeepsItsTable) {
   Source("C:\\noise", NoiseBytes(20000, 8));
   Source("C:\\text", TextBytes(150000));
@@ -391,14 +414,16 @@ TEST_F(PackWriter, PackThatCannotTakeTheBytesKeepsItsTable) {
   // The temporary file fits under the limit; the pack cannot take it.
   const int64_t PackSize = 16 + 20000;
   ASSERT_LT(Encoded.DSize, PackSize);
-  for (const char* Path : {"C:\\noise", "C:\\text"}) {
-    bool Added = true;
-    UnderFileSizeLimit(PackSize + Encoded.DSize / 2, [&] { Added = Pack->AddFile("b", Path, ckBrenvik, true); });
-    EXPECT_FALSE(Added) << Path;
-    EXPECT_EQ(Pack->LastError(), "");
-    EXPECT_EQ(Pack->GetFileNum(), 1);
-    EXPECT_EQ(TempFiles(), 0) << Path;
-  }
+  for (const int Limit : {OxMemoryEncodeLimit, 0})
+    for (const char* Path : {"C:\\noise", "C:\\text"}) {
+      Pack->SetMemoryEncodeLimit(Limit);
+      bool Added = true;
+      UnderFileSizeLimit(PackSize + Encoded.DSize / 2, [&] { Added = Pack->AddFile("b", Path, ckBrenvik, true); });
+      EXPECT_FALSE(Added) << Path << " " << Limit;
+      EXPECT_EQ(Pack->LastError(), "");
+      EXPECT_EQ(Pack->GetFileNum(), 1);
+      EXPECT_EQ(TempFiles(), 0) << Path;
+    }
   EXPECT_EQ(Boxes(), 0u);
   ASSERT_TRUE(Pack->AddFile("b", "C:\\text", ckBrenvik, true));
   EXPECT_TRUE(Pack->EndPack());

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Encoding.h"
-#include "platform/os/System.h"
+#include "Encoding.h"
+#include "os/System.h"
 
 TEST(Encoding, Cp932RoundTripsTheCharactersTheSystemShows) {
   struct TCase {

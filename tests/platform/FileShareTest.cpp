@@ -3,10 +3,10 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include "Exception.h"
+#include "Streams.h"
 #include "TestFolder.h"
-#include "platform/Exception.h"
-#include "platform/Streams.h"
-#include "platform/os/Files.h"
+#include "os/Files.h"
 
 // Share modes are the system's to enforce, so this runs on Windows only.
 TEST(FileShare, ShareModesDecideWhoElseMayOpen) {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "FileTime.h"
+#include "Streams.h"
 #include "TestFolder.h"
-#include "platform/FileTime.h"
-#include "platform/Streams.h"
 
 TEST(FileTime, ConvertsUnixTimesBothWays) {
   struct TCase {

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
+#include "Application.h"
 #include "TestFolder.h"
-#include "platform/Application.h"
-#include "platform/os/Files.h"
-#include "platform/os/NewFile.h"
+#include "os/Files.h"
+#include "os/NewFile.h"
 
 TEST(FileCreateNew, CreatesOnlyAFreeName) {
   TTestFolder Dir;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Registry.h"
+#include "Registry.h"
 
 namespace {
 

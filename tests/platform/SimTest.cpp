@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
+#include "Application.h"
+#include "Streams.h"
 #include "TestFolder.h"
-#include "platform/Application.h"
-#include "platform/Streams.h"
-#include "platform/os/Files.h"
-#include "platform/sim/Sim.h"
+#include "os/Files.h"
+#include "sim/Sim.h"
 
 class SimTest : public testing::Test {
 protected:

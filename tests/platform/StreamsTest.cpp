@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "Exception.h"
+#include "Streams.h"
 #include "TestFolder.h"
-#include "platform/Exception.h"
-#include "platform/Streams.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/Streams.h"
-#include "platform/StringList.h"
+#include "Streams.h"
+#include "StringList.h"
 
 namespace {
 

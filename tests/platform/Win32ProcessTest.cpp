@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
-#include "platform/os/FileCopy.h"
-#include "platform/os/Files.h"
-#include "platform/os/Process.h"
+#include "os/FileCopy.h"
+#include "os/Files.h"
+#include "os/Process.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <random>
 #include <vector>
 
-#include "platform/Registry.h"
-#include "platform/ResourceStream.h"
-#include "platform/os/Shell.h"
+#include "Registry.h"
+#include "ResourceStream.h"
+#include "os/Shell.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/win32/Wine.h"
+#include "Wine.h"
 
 // The Windows tests are meant to run under Wine; this fails if they ran
 // somewhere else, such as on the build machine by mistake.

@@ -2,6 +2,7 @@
 // file under an entry's name, whatever the pack says.
 
 #include "PackImage.h"
+#include "TestData.h"
 #include "ToolRunner.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,52 @@ TEST(OxpackExtractSafety, DamagedEntriesLeaveEarlierFilesAlone) {
   TToolResult cat = RunTool({"cat", root / "p.pak", "crc.txt"});
   EXPECT_EQ(cat.Exit, 1);
   EXPECT_EQ(cat.Out, "");
+}
+
+// cat writes an entry as it decodes it. Damage still writes nothing: the CRC
+// shows it first, or for an entry without a CRC a decoding run without
+// output. Only stored bytes that match their CRC and do not decode stop part
+// way, after the blocks before the damage.
+TEST(OxpackExtractSafety, CatWritesNothingOfADamagedEntry) {
+  TTempDir root;
+  const std::string data = TextData(100000);
+  WriteFile(root / "data.txt", data);
+  ASSERT_EQ(RunTool({"create", root / "made.pak", "-m", "brenvik", root / "data.txt"}).Exit, 0);
+  const std::string made = ReadFile(root / "made.pak");
+  std::string damaged = StoredBytes(made, ParsePackImage(made).Records[0]);
+  damaged[damaged.size() - 5] ^= 0x55;  // in the last block
+  const int size = int(data.size());
+  const std::string large = RandomData(0x100000 * 2 + 3, 5);
+
+  enum TWritten { wAll, wNothing, wBlocksBeforeTheDamage };
+  const struct {
+    const char* Name;
+    std::string Pack;
+    TWritten Written;
+  } cases[] = {
+      {"no CRC", BuildPackImage({{"data", "txt", damaged, size, 2}}, 0x0200), wNothing},
+      {"good CRC", BuildPackImage({{"data", "txt", damaged, size, 2}}), wBlocksBeforeTheDamage},
+      {"large stored", BuildPackImage({{"data", "txt", large}}), wAll},
+  };
+  for (const auto& c : cases) {
+    WriteFile(root / "p.pak", c.Pack);
+    TToolResult cat = RunTool({"cat", root / "p.pak", "data.txt"});
+    if (c.Written == wAll) {
+      EXPECT_EQ(cat.Exit, 0) << c.Name << ": " << cat.Err;
+      EXPECT_TRUE(cat.Out == large) << c.Name;
+      continue;
+    }
+    EXPECT_EQ(cat.Exit, 1) << c.Name;
+    EXPECT_NE(cat.Err.find("entry 0 'data.txt': the stored bytes cannot be decoded"), std::string::npos)
+        << c.Name << ": " << cat.Err;
+    if (c.Written == wNothing) {
+      EXPECT_EQ(cat.Out.size(), 0u) << c.Name;
+    } else {
+      EXPECT_GT(cat.Out.size(), 0u) << c.Name;
+      EXPECT_LT(cat.Out.size(), data.size()) << c.Name;
+      EXPECT_TRUE(data.compare(0, cat.Out.size(), cat.Out) == 0) << c.Name;
+    }
+  }
 }
 
 }  // namespace

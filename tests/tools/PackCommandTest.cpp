@@ -107,11 +107,12 @@ TEST(OxpackPackCommands, SmallerOnlyRuleAndKeepLarger) {
 }
 
 TEST(OxpackPackCommands, ParallelRunsKeepTheirOwnData) {
-  // Each run compresses through a temporary file; runs at the same moment
-  // must never pick up each other's.
+  // Each run compresses through a temporary file (entries over 1 MiB do);
+  // runs at the same moment must never pick up each other's.
   TTempDir dir;
   constexpr int Runs = 8;
-  for (int i = 0; i < Runs; ++i) WriteFile(dir / ("in" + std::to_string(i)), RandomData(200000, 100 + i));
+  constexpr size_t Size = 0x100000 + 1;
+  for (int i = 0; i < Runs; ++i) WriteFile(dir / ("in" + std::to_string(i)), RandomData(Size, 100 + i));
   std::vector<TToolResult> results(Runs);
   std::vector<std::thread> threads;
   for (int i = 0; i < Runs; ++i)
@@ -123,7 +124,7 @@ TEST(OxpackPackCommands, ParallelRunsKeepTheirOwnData) {
   for (int i = 0; i < Runs; ++i) {
     std::string n = std::to_string(i);
     ASSERT_EQ(results[i].Exit, 0) << results[i].Err;
-    EXPECT_TRUE(RunTool({"cat", dir / ("p" + n + ".pak"), "data"}).Out == RandomData(200000, 100 + i)) << i;
+    EXPECT_TRUE(RunTool({"cat", dir / ("p" + n + ".pak"), "data"}).Out == RandomData(Size, 100 + i)) << i;
   }
 }
 

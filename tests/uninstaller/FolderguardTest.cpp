@@ -35,8 +35,8 @@ TEST(Folderguard, InstallFolders) {
       {"C:\\ProgramData\\", fcSystemFolder},
       {"C:\\Users\\Hanako\\", fcSystemFolder},  // holds the desktop
       {"C:\\Users\\", fcSystemFolder},
-      {"C:\\Windows\\System32\\drivers\\", fcInsideWindows},
-      {"C:\\WINDOWS\\App\\", fcInsideWindows},
+      {"C:\\Windows\\System32\\drivers\\", fcSystemFolder},
+      {"C:\\WINDOWS\\App\\", fcSystemFolder},
       {"App\\", fcMalformed},
       {"\\\\server\\share\\App\\", fcMalformed},
       {"C:App\\", fcMalformed},
@@ -64,7 +64,7 @@ TEST(Folderguard, FoldersThatStayEvenWhenEmpty) {
       {"c:\\users", true},
       {"C:\\Users\\Hanako\\Desktop\\Links", false},
       {"C:\\Program Files\\Vendor", false},
-      {"C:\\Windows\\Vendor", false},  // a script may add its own folder there
+      {"C:\\Windows\\Vendor", true},  // the Windows folder's contents are the system's
   };
   for (const auto& C : Cases) EXPECT_EQ(IsSystemFolder(C.Dir, Table()), C.System) << C.Dir;
 }

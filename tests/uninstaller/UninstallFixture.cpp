@@ -4,15 +4,15 @@
 #include <filesystem>
 #include <set>
 
+#include "Application.h"
 #include "Installu.h"
 #include "Uninstf.h"
 #include "Uninstmain.h"
-#include "platform/Application.h"
-#include "platform/os/System.h"
-#include "platform/sim/Sim.h"
-#include "platform/sim/SimGui.h"
-#include "platform/sim/SimProcess.h"
-#include "platform/sim/SimSystem.h"
+#include "os/System.h"
+#include "sim/Sim.h"
+#include "sim/SimGui.h"
+#include "sim/SimProcess.h"
+#include "sim/SimSystem.h"
 
 namespace {
 

@@ -5,17 +5,17 @@
 
 #include <gtest/gtest.h>
 
-#include "Exitcode.h"
+#include "Application.h"
 #include "Installu.h"
+#include "Registry.h"
+#include "UninstExit.h"
 #include "UninstallFixture.h"
 #include "Uninstf.h"
-#include "platform/Application.h"
-#include "platform/Registry.h"
-#include "platform/os/Files.h"
-#include "platform/sim/Sim.h"
-#include "platform/sim/SimGui.h"
-#include "platform/sim/SimProcess.h"
-#include "platform/sim/SimSystem.h"
+#include "os/Files.h"
+#include "sim/Sim.h"
+#include "sim/SimGui.h"
+#include "sim/SimProcess.h"
+#include "sim/SimSystem.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST_F(UninstallTest, InstallThenUninstallLeavesTheMachineAsItWas) {
   Install();
   ASSERT_TRUE(Exists(Uninstaller));
   CreateSimFolder("C:\\Logs");
-  EXPECT_EQ(Uninstall({"/S", "/LOG=C:\\Logs\\Demo.log"}), ecRemoved);
+  EXPECT_EQ(Uninstall({"/S", "/LOG=C:\\Logs\\Demo.log"}), ueRemoved);
   EXPECT_TRUE(sim::MessageBoxes().empty()) << "a silent run shows nothing";
   // The uninstaller and its folders wait for the copy in the temporary folder.
   EXPECT_TRUE(Exists(Uninstaller));
@@ -66,7 +66,8 @@ TEST_F(UninstallTest, InstallThenUninstallLeavesTheMachineAsItWas) {
 
   const TLines Log = LinesOf(Read("C:\\Logs\\Demo.log"));
   ASSERT_FALSE(Log.empty());
-  EXPECT_EQ(Log.front(), "「デモ」をアンインストールします。インストール先：" + InstallDir);
+  EXPECT_TRUE(Contains(Log, "「デモ」をアンインストールします。インストール先：" + InstallDir));
+  EXPECT_TRUE(Contains(Log, "終了コード: 0"));
   for (const char* File : {"Demo.exe", "Readme.txt", "Sub\\Sub.dat", "Sub\\Deep\\Deep.txt", "Links\\Readme.lnk",
                            "Sub\\Deep", "Sub", "Links"})
     EXPECT_TRUE(Contains(Log, "削除: " + InstallDir + File)) << File;
@@ -93,7 +94,7 @@ TEST_F(UninstallTest, FilesTheUserMadeStayWithTheirFolders) {
     Stayed = Form.StayedMemo->Visible() ? Form.StayedMemo->Text() : "";
     EXPECT_TRUE(Form.FinishButton->Enabled());
   });
-  EXPECT_EQ(Code, ecUserFilesStay);
+  EXPECT_EQ(Code, ueUserFilesStay);
   EXPECT_EQ(Text,
             "アンインストールが完了しました。\n\n以下のものは削除せずに残しました。\n"
             "「完了」をクリックして、アンインストーラーを終了して下さい。");
@@ -121,7 +122,7 @@ TEST_F(UninstallTest, AFileInUseOrReadOnlyStaysAndKeepsTheProductRegisteredUntil
                         Text = Form.MessageMemo->Text();
                         Stayed = Form.StayedMemo->Text();
                       }),
-            ecProductStays);
+            ueProductStays);
   EXPECT_EQ(Text,
             "アンインストールを完了できませんでした。\n\n以下のものを削除できませんでした。"
             "原因を取り除いてから、もう一度アンインストールして下さい。\n"
@@ -144,7 +145,7 @@ TEST_F(UninstallTest, AFileInUseOrReadOnlyStaysAndKeepsTheProductRegisteredUntil
   // Once the program has let go and the attribute is off, a second run removes the rest.
   sim::SetFileInUse(InstallDir + "Sub\\Sub.dat", false);
   sim::SetFileReadOnly(InstallDir + "Readme.txt", false);
-  EXPECT_EQ(Uninstall({"/S"}), ecRemoved);
+  EXPECT_EQ(Uninstall({"/S"}), ueRemoved);
   ASSERT_TRUE(RunCopy());
   EXPECT_EQ(Difference(Before, Machine()), (TLines{"+ C/Logs/", "+ C/Logs/Demo.log", "+ C/Temp/QMX1.tmp"}));
 }
@@ -210,13 +211,13 @@ TEST_F(UninstallTest, RefusesWithAClearMessageAndRemovesNothing) {
     Install();
     C.Break();
     const TLines Installed = Machine();
-    EXPECT_EQ(Uninstall({}), ecNotRemoved);
+    EXPECT_EQ(Uninstall({}), ueNotRemoved);
     ASSERT_EQ(Boxes(), TLines{C.Text});
     EXPECT_EQ(sim::MessageBoxes()[0].Flags, unsigned(mbOk | mbIconError));
     EXPECT_TRUE(Difference(Installed, Machine()).empty());
     EXPECT_TRUE(CopiesStarted.empty());
     // Without a window nothing shows; the exit code says it.
-    EXPECT_EQ(Uninstall({"/S"}), ecNotRemoved);
+    EXPECT_EQ(Uninstall({"/S"}), ueNotRemoved);
     EXPECT_EQ(Boxes().size(), 1u);
   }
 }
@@ -225,11 +226,11 @@ TEST_F(UninstallTest, OneUninstallerPerProductAndNoneWhileItsInstallerRuns) {
   Install();
   const TLines Installed = Machine();
   sim::HoldMutexElsewhere("ZOVETRIAUNINSTALL_DEMO");
-  EXPECT_EQ(Uninstall({}), ecBusy);
+  EXPECT_EQ(Uninstall({}), ueBusy);
   EXPECT_TRUE(sim::MessageBoxes().empty()) << "the other one is on the screen";
   sim::ResetProcess();
   sim::HoldMutexElsewhere("ZOVETRIAINSTALL_DEMO");
-  EXPECT_EQ(Uninstall({}), ecBusy);
+  EXPECT_EQ(Uninstall({}), ueBusy);
   EXPECT_EQ(Boxes(), TLines{"「デモ」のインストーラーが実行中です。\nインストーラーを終了してから、もう一度アンインスト"
                             "ールして下さい。"});
   EXPECT_TRUE(Difference(Installed, Machine()).empty());
@@ -240,7 +241,7 @@ TEST_F(UninstallTest, TheQuestionComesFirstAndNoKeepsEverything) {
   const TLines Installed = Machine();
   sim::AnswerMessageBox(idNo);
   bool FormShown = false;
-  EXPECT_EQ(Uninstall({}, [&](TUninstallForm&) { FormShown = true; }), ecCancelled);
+  EXPECT_EQ(Uninstall({}, [&](TUninstallForm&) { FormShown = true; }), ueCancelled);
   EXPECT_FALSE(FormShown);
   ASSERT_EQ(Boxes(), TLines{Question});
   EXPECT_EQ(sim::MessageBoxes()[0].Caption, Caption);
@@ -261,18 +262,18 @@ TEST_F(UninstallTest, TheQuestionComesFirstAndNoKeepsEverything) {
                         Form.FormCloseQuery(&Form, CanClose);
                         EXPECT_TRUE(CanClose) << "closing is refused only while removing";
                       }),
-            ecRemoved);
+            ueRemoved);
   EXPECT_EQ(Text, "アンインストールが完了しました。\n\n\n「完了」をクリックして、アンインストーラーを終了して下さい。");
 }
 
 TEST_F(UninstallTest, AnUnusableCommandLineOrLogRemovesNothing) {
   Install();
   const TLines Installed = Machine();
-  EXPECT_EQ(Uninstall({"/Q"}), ecNotRemoved);
+  EXPECT_EQ(Uninstall({"/Q"}), ueNotRemoved);
   EXPECT_EQ(Boxes(), TLines{"「/Q」は使用できないオプションです。\n\n使用できるオプション：/S、/LOG=ファイル名"});
-  EXPECT_EQ(Uninstall({"/LOG=C:\\No such folder\\Demo.log"}), ecNotRemoved);
+  EXPECT_EQ(Uninstall({"/LOG=C:\\No such folder\\Demo.log"}), ueNotRemoved);
   EXPECT_EQ(Boxes().back(), "ログファイル「C:\\No such folder\\Demo.log」を作成できません。");
-  EXPECT_EQ(Uninstall({"/s", "/log=C:\\No such folder\\Demo.log"}), ecNotRemoved);
+  EXPECT_EQ(Uninstall({"/s", "/log=C:\\No such folder\\Demo.log"}), ueNotRemoved);
   EXPECT_EQ(Boxes().size(), 2u);
   EXPECT_TRUE(Difference(Installed, Machine()).empty());
 }
@@ -314,7 +315,7 @@ TEST_F(UninstallTest, AnUpdateKeepsTheOlderScriptSoTheFilesOfBothVersionsGo) {
   delete InstData;
   InstData = nullptr;
 
-  EXPECT_EQ(Uninstall({"/S"}), ecRemoved);
+  EXPECT_EQ(Uninstall({"/S"}), ueRemoved);
   ASSERT_TRUE(RunCopy());
   EXPECT_EQ(Difference(Clean, Machine()), (TLines{"+ C/Temp/QMX1.tmp"}));
 }

@@ -4,8 +4,8 @@
 #include "Files.h"
 #include "Text.h"
 
-#include "pack/OxCompStream.h"
-#include "platform/Streams.h"
+#include "OxCompStream.h"
+#include "Streams.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,9 +2,9 @@
 
 #include "CommandLine.h"
 
-#include "platform/Exception.h"
+#include "Exception.h"
+#include "SysUtils.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -51,8 +51,7 @@ namespace {
 bool IsDeviceName(std::string_view Name) {
   std::string_view Stem = Name.substr(0, Name.find('.'));
   while (!Stem.empty() && Stem.back() == ' ') Stem.remove_suffix(1);
-  std::string Upper;
-  for (char C : Stem) Upper += static_cast<char>(std::toupper(static_cast<unsigned char>(C)));
+  const std::string Upper = UpperCase(std::string(Stem));
   static const char* const Devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
   for (const char* Device : Devices)
     if (Upper == Device) return true;

@@ -4,7 +4,7 @@
 // a folder, output that never stays half-written, and a temporary folder of
 // the run's own.
 
-#include "platform/Streams.h"
+#include "Streams.h"
 
 #include <filesystem>
 #include <memory>

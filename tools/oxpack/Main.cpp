@@ -1,9 +1,9 @@
 // oxpack: parses nothing itself; hands the UTF-8 command line to the engine.
 
+#include "Application.h"
 #include "CommandLine.h"
 #include "Files.h"
 #include "Text.h"
-#include "platform/Application.h"
 
 #include <cstdio>
 #include <string>

@@ -4,9 +4,9 @@
 #include "Files.h"
 #include "Text.h"
 
-#include "pack/OxFormat.h"
-#include "platform/Encoding.h"
-#include "platform/os/System.h"
+#include "Encoding.h"
+#include "OxFormat.h"
+#include "os/System.h"
 
 bool TryEncodeEntryName(const std::string& Utf8, std::string& Raw) {
   Raw = os::Utf8ToCp932(Utf8);

@@ -3,8 +3,8 @@
 #include "Names.h"
 #include "Text.h"
 
-#include "platform/Exception.h"
-#include "platform/Streams.h"
+#include "Exception.h"
+#include "Streams.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -12,15 +12,24 @@
 
 namespace {
 
-// A stream that keeps nothing and counts the bytes written to it: verify
-// decodes every entry into one, so checking a pack needs no memory of the
-// size of its largest entry.
+// A stream that counts the bytes written to it and keeps none of them,
+// passing them on to a C stream when given one: verify decodes every entry
+// into one, and cat decodes an entry through one to stdout, so neither needs
+// memory of the size of an entry.
 class TOxCountStream : public TStream {
  public:
+  // `PassTo`: where the bytes go; null drops them.
+  explicit TOxCountStream(std::FILE* PassTo = nullptr) : FPassTo(PassTo) {}
+
   int64_t Read(void*, int64_t) override { return 0; }
-  int64_t Write(const void*, int64_t Count) override {
-    if (Count > 0) FWritten += Count;
-    return Count;
+  // The bytes taken: all of them, or fewer when the C stream refused some.
+  int64_t Write(const void* Buffer, int64_t Count) override {
+    if (Count <= 0) return 0;
+    int64_t Taken = Count;
+    if (FPassTo) Taken = int64_t(std::fwrite(Buffer, 1, size_t(Count), FPassTo));
+    if (Taken < Count) FWriteFailed = true;
+    FWritten += Taken;
+    return Taken;
   }
   // Positions are not kept; writers here only ever append.
   int64_t Seek(int64_t, TSeekOrigin) override { return 0; }
@@ -28,10 +37,27 @@ class TOxCountStream : public TStream {
   void SetSize(int64_t) override {}
 
   int64_t Written() const { return FWritten; }
+  // Whether the C stream refused a write.
+  bool WriteFailed() const { return FWriteFailed; }
 
  private:
+  std::FILE* FPassTo;
   int64_t FWritten = 0;
+  bool FWriteFailed = false;
 };
+
+// Decodes entry `RawName` into `Sink`; "" when it gives exactly `Size`
+// bytes, otherwise what went wrong.
+std::string DecodeInto(TOxPack& Pack, const std::string& RawName, int Size, TOxCountStream& Sink) {
+  try {
+    if (!Pack.OxfopenToStream(&Sink, RawName, true)) return "the stored bytes cannot be decoded";
+  } catch (const Exception&) {
+    return "the stored bytes cannot be read";
+  }
+  if (Sink.Written() != Size)
+    return "decodes to " + std::to_string(Sink.Written()) + " bytes, not " + std::to_string(Size);
+  return "";
+}
 
 }  // namespace
 
@@ -119,29 +145,24 @@ int TOxPackFile::FindSameName(const std::string& RawName) {
   return -1;
 }
 
-std::unique_ptr<TMemoryStream> TOxPackFile::Content(const std::string& RawName, std::string& Why) {
-  int Index = Find(RawName);
-  if (Index < 0) {
-    Why = "no such entry";
-    return nullptr;
+std::string TOxPackFile::WriteContent(const std::string& RawName, std::FILE* Out, bool& WriteFailed) {
+  WriteFailed = false;
+  const int Index = Find(RawName);
+  if (Index < 0) return "no such entry";
+  const TOxFileTable3 Entry = Record(Index);
+  if (!FPack->VerifyFileCrc(Index)) return "CRC mismatch: the stored bytes are damaged";
+  if (Entry.IsCrc == 0) {
+    TOxCountStream Check;
+    const std::string Problem = DecodeInto(*FPack, RawName, Entry.Size, Check);
+    if (!Problem.empty()) return Problem;
   }
-  if (!FPack->VerifyFileCrc(Index)) {
-    Why = "CRC mismatch: the stored bytes are damaged";
-    return nullptr;
-  }
-  std::unique_ptr<TMemoryStream> Decoded(FPack->OxMakeStream(RawName));
-  if (!Decoded) Why = "the stored bytes cannot be decoded";
-  return Decoded;
+  TOxCountStream Sink(Out);
+  const std::string Problem = DecodeInto(*FPack, RawName, Entry.Size, Sink);
+  WriteFailed = Sink.WriteFailed();
+  return Problem;
 }
 
 std::string TOxPackFile::DecodeProblem(const std::string& RawName, int Size) {
   TOxCountStream Sink;
-  try {
-    if (!FPack->OxfopenToStream(&Sink, RawName, true)) return "the stored bytes cannot be decoded";
-  } catch (const Exception&) {
-    return "the stored bytes cannot be read";
-  }
-  if (Sink.Written() != Size)
-    return "decodes to " + std::to_string(Sink.Written()) + " bytes, not " + std::to_string(Size);
-  return "";
+  return DecodeInto(*FPack, RawName, Size, Sink);
 }

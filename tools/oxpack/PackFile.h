@@ -5,9 +5,10 @@
 #include "CommandLine.h"
 #include "Files.h"
 
-#include "pack/OxFormat.h"
-#include "pack/Oxpack.h"
+#include "OxFormat.h"
+#include "Oxpack.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -38,9 +39,13 @@ class TOxPackFile {
   int FindSameName(const std::string& RawName);
   TOxPack& Pack() { return *FPack; }
 
-  // The decoded content of entry `RawName`, checked against its CRC; null
-  // with `Why` set when it is damaged.
-  std::unique_ptr<TMemoryStream> Content(const std::string& RawName, std::string& Why);
+  // Writes the decoded content of entry `RawName` to `Out` as it is decoded,
+  // so no memory of its size is needed; "" when all of it went, otherwise
+  // what went wrong, and `WriteFailed` set when `Out` refused bytes. Damage is
+  // found before anything is written: by the CRC, or for an entry without one
+  // by decoding it once without output. Only stored bytes that match their
+  // CRC yet do not decode fail part way.
+  std::string WriteContent(const std::string& RawName, std::FILE* Out, bool& WriteFailed);
   // Decodes entry `RawName` without keeping the content; "" when it gives
   // exactly `Size` bytes, otherwise what went wrong.
   std::string DecodeProblem(const std::string& RawName, int Size);

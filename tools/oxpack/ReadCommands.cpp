@@ -6,8 +6,8 @@
 #include "PackFile.h"
 #include "Text.h"
 
-#include "platform/Exception.h"
-#include "platform/Streams.h"
+#include "Exception.h"
+#include "Streams.h"
 
 #include <filesystem>
 #include <map>
@@ -229,16 +229,18 @@ void RunCat(const TOxParsedArgs& Args, TOxContext& Context) {
   std::string Raw = EncodeEntryName(Args.Operands[1]);
   int Index = Pack.Find(Raw);
   if (Index < 0) throw EOxFailure(PackName + " has no entry '" + Printable(Args.Operands[1]) + "'");
-  // Decoded whole before the first byte goes out, so a damaged entry
-  // writes nothing.
-  Context.Progress.Start("decode " + ShownName(Raw));
-  std::string Why;
-  std::unique_ptr<TMemoryStream> Content = Pack.Content(Raw, Why);
+  // The content goes out while it is decoded: a bar drawn on the same
+  // terminal would land in the middle of it.
+  if (IsTerminal(Context.Out)) {
+    Pack.Pack().OnProgress = nullptr;
+  } else {
+    Context.Progress.Start("decode " + ShownName(Raw));
+  }
+  bool WriteFailed = false;
+  const std::string Why = Pack.WriteContent(Raw, Context.Out, WriteFailed);
   Context.Progress.Clear();
-  if (!Content) throw EOxFailure(EntryLabel(Index, Pack.Record(Index)) + ": " + Why);
-  size_t Size = static_cast<size_t>(Content->Size());
-  if (Size > 0 && std::fwrite(Content->Memory(), 1, Size, Context.Out) != Size)
-    throw EOxFailure("cannot write to standard output");
+  if (WriteFailed) throw EOxFailure("cannot write to standard output");
+  if (!Why.empty()) throw EOxFailure(EntryLabel(Index, Pack.Record(Index)) + ": " + Why);
 }
 
 }  // namespace

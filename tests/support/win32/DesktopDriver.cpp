@@ -1,5 +1,5 @@
-#include "tests/support/win32/DesktopDriver.h"
-#include "platform/win32/Win.h"
+#include "DesktopDriver.h"
+#include "win32/Win.h"
 
 #include <tlhelp32.h>
 
@@ -11,6 +11,19 @@ struct TClassSearch {
   std::wstring Class;
   std::vector<driver::TWindow> Found;
 };
+
+struct TProcessSearch {
+  DWORD Id;
+  std::vector<driver::TWindow> Found;
+};
+
+BOOL CALLBACK CollectProcessWindow(HWND Window, LPARAM Data) {
+  auto* Search = reinterpret_cast<TProcessSearch*>(Data);
+  DWORD Owner = 0;
+  GetWindowThreadProcessId(Window, &Owner);
+  if (Owner == Search->Id && IsWindowVisible(Window)) Search->Found.push_back(Window);
+  return TRUE;
+}
 
 BOOL CALLBACK CollectTopWindow(HWND Window, LPARAM Data) {
   auto* Search = reinterpret_cast<TClassSearch*>(Data);
@@ -57,6 +70,8 @@ unsigned long ExitCodeOf(TProcess Process) {
   return Code;
 }
 
+unsigned long ProgramId(TProcess Process) { return GetProcessId(static_cast<HANDLE>(Process)); }
+
 void CloseProcess(TProcess Process) { CloseHandle(static_cast<HANDLE>(Process)); }
 
 std::vector<TProcessInfo> RunningProcesses() {
@@ -88,6 +103,12 @@ unsigned long ProcessIdOf(TWindow Window) {
 std::vector<TWindow> TopWindows(const std::string& ClassName) {
   TClassSearch Search{Wide(ClassName), {}};
   EnumWindows(CollectTopWindow, reinterpret_cast<LPARAM>(&Search));
+  return Search.Found;
+}
+
+std::vector<TWindow> VisibleWindowsOf(unsigned long ProcessId) {
+  TProcessSearch Search{ProcessId, {}};
+  EnumWindows(CollectProcessWindow, reinterpret_cast<LPARAM>(&Search));
   return Search.Found;
 }
 

@@ -1,5 +1,5 @@
-#include "tests/support/win32/Wine.h"
-#include "platform/win32/Win.h"
+#include "Wine.h"
+#include "win32/Win.h"
 
 std::string WineVersion() {
   HMODULE Ntdll = GetModuleHandleW(L"ntdll.dll");

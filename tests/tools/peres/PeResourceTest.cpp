@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "../../platform/TestFolder.h"
 #include "PeImage.h"
 #include "PeResource.h"
 #include "PeResourceFuzz.h"
+#include "TestFolder.h"
 
 #ifdef _WIN32
 #include <process.h>

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/ResourceStream.h"
-#include "platform/Streams.h"
-#include "platform/os/Process.h"
+#include "ResourceStream.h"
+#include "Streams.h"
+#include "os/Process.h"
 
 int main() {
   const std::vector<std::string> Args = os::CommandArguments();
