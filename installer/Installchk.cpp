@@ -2,10 +2,12 @@
 // earlier registry entries, administrator membership and the destination.
 
 #include <cstdio>
+#include <string_view>
 
 #include "Application.h"
 #include "Encoding.h"
 #include "Filerecord.h"
+#include "InstallLog.h"
 #include "Installf.h"
 #include "Installu.h"
 #include "Oxwen.h"
@@ -13,6 +15,9 @@
 #include "StringList.h"
 #include "SysUtils.h"
 #include "os/Machine.h"
+#include "Application.h"
+#include "Encoding.h"
+#include "os/Shell.h"
 
 namespace {
 
@@ -31,6 +36,56 @@ std::string AccountName(const std::string& Member) {
   const size_t Slash = Member.find('\\');
   return Slash == std::string::npos ? Member : Member.substr(Slash + 1);
 }
+
+// Names Windows reserves for devices, with or without an extension.
+bool IsDeviceName(const std::string& Name) {
+  std::string Base = UpperCase(Name.substr(0, Name.find('.')));
+  while (!Base.empty() && Base.back() == ' ') Base.pop_back();
+  if (Base == "CON" || Base == "PRN" || Base == "AUX" || Base == "NUL") return true;
+  return Base.size() == 4 && (Base.compare(0, 3, "COM") == 0 || Base.compare(0, 3, "LPT") == 0) && Base[3] >= '1' &&
+         Base[3] <= '9';
+}
+
+// Every folder name of Dir (a folder path ending in "\") is one Windows can
+// create: none empty, none of the characters it refuses, no name ending in
+// a dot or a space (Windows would drop them, and "." and ".." would lead
+// elsewhere), no device name. A colon stands only after a drive letter.
+bool IsCreatableFolderPath(const std::string& Dir) {
+  size_t Start = 0;
+  if (Dir.size() >= 3 && Dir[1] == ':' && Dir[2] == '\\') {
+    Start = 3;
+  } else if (Dir.compare(0, 2, "\\\\") == 0) {
+    Start = 2;  // a network path, refused later for what it is
+  }
+  while (Start < Dir.size()) {
+    const size_t End = Dir.find('\\', Start);
+    const std::string Name = Dir.substr(Start, End - Start);
+    if (Name.empty() || Name.back() == '.' || Name.back() == ' ' || IsDeviceName(Name)) return false;
+    for (const char C : Name)
+      if (static_cast<unsigned char>(C) < 0x20 || std::string_view("<>:\"/|?*").find(C) != std::string_view::npos)
+        return false;
+    Start = End + 1;
+  }
+  return true;
+}
+
+// Dir is Folder or lies below it; both end in "\", case does not count.
+bool IsSameOrBelow(const std::string& Dir, const std::string& Folder) {
+  return !Folder.empty() && UpperCase(Dir).compare(0, Folder.size(), UpperCase(Folder)) == 0;
+}
+
+// Folders the system names beside those of the folder table: none may be
+// the install folder itself.
+constexpr int CSIDL_PROFILE = 40;
+constexpr int CSIDL_PROGRAM_FILESX86 = 42;
+constexpr int CSIDL_PROGRAM_FILES_COMMON = 43;
+constexpr int CSIDL_PROGRAM_FILES_COMMONX86 = 44;
+
+// Where Windows lists the installed programs, for 64-bit and for 32-bit ones.
+const char* const ProgramLists[] = {
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+    "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
+};
 
 }  // namespace
 
@@ -75,16 +130,60 @@ uint64_t TInstallForm::DriveFreeSpace(uint8_t Drive) {
 
 bool TInstallForm::IsFixedDrive(uint8_t Drive) { return os::GetDriveKind(DriveRoot(Drive)) == os::dtFixed; }
 
+bool TInstallForm::DriveExists(uint8_t Drive) { return os::GetDriveKind(DriveRoot(Drive)) != os::dtNoRootDir; }
+
+bool TInstallForm::IsSystemFolder(const std::string& Dir) {
+  const std::string Windows = FFolders.System[sfWindows];
+  if (IsSameOrBelow(Dir, Windows) || IsSameOrBelow(Dir, FFolders.System[sfSystem])) return true;
+  for (const std::string& Folder : FFolders.System)
+    if (SameText(Dir, Folder)) return true;
+  for (const int Csidl :
+       {CSIDL_PROFILE, CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES_COMMONX86}) {
+    std::string Folder;
+    if (os::GetSpecialFolderPath(0, Csidl, Folder) && SameText(Dir, AddLastDelimiter(Folder))) return true;
+  }
+  return false;
+}
+
+bool TInstallForm::IsOtherProductFolder(const std::string& Dir) {
+  TRegistry Registry;
+  Registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  for (const std::string List : ProgramLists) {
+    if (!Registry.OpenKey(List, false)) continue;
+    for (const std::string& Product : Registry.GetKeyNames()) {
+      // This product's own entry is an earlier installation, which the registry question covers.
+      if (SameText(Product, InstData->ProductId) || !Registry.OpenKey(List + "\\" + Product, false)) continue;
+      std::string Location = Registry.ReadString("InstallLocation");
+      if (Location.size() >= 2 && Location.front() == '"' && Location.back() == '"')
+        Location = Location.substr(1, Location.size() - 2);
+      Location = AddLastDelimiter(Location);
+      // Some entries name a drive root, which would shut the whole drive
+      // out; the root itself is refused on its own.
+      if (Location.size() > 3 && IsSameOrBelow(Dir, Location)) {
+        InstallLog.Write("インストール先は「" + Product + "」のフォルダ " + Location + " です。");
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 bool TInstallForm::ConfirmRegistry() {
   TRegistry Registry;
   Registry.SetRootKey(HKEY_LOCAL_MACHINE);
   bool Ok = true;
   if (!InstData->RegistryKey.empty()) Ok = !Registry.KeyExists("SOFTWARE\\" + InstData->RegistryKey);
   Ok = Ok && !Registry.KeyExists(UninstallKey(InstData->ProductId));
-  if (!Ok) {
-    Ok = Application->MessageBox("レジストリに既に登録があります。上書きしても宜しいですか？", "レジストリ確認",
-                                 mbOkCancel) == idOk;
+  if (Ok) {
+    InstallLog.Write("レジストリ: 以前の登録はありません。");
+    return true;
   }
+  // Silent: an earlier installation whose uninstaller is still there has
+  // ended the start-up already, so these are leftovers; overwriting them is
+  // what the user asked for.
+  Ok = FSilent || Application->MessageBox("レジストリに既に登録があります。上書きしても宜しいですか？",
+                                          "レジストリ確認", mbOkCancel) == idOk;
+  InstallLog.Write(Ok ? "レジストリ: 以前の登録を上書きします。" : "レジストリ: 以前の登録の上書きを断りました。");
   return Ok;
 }
 
@@ -111,7 +210,8 @@ bool TInstallForm::IsAdministrator() {
     if (Status != 0 && Status != os::NetMoreData) {
       // The block of a failed call is freed too, so nothing leaks.
       os::CallNetApiBufferFree(BufferFree, Buffer);
-      Application->MessageBox("NetLocalGroupGetMembersのエラーです。", "Error", mbOk);
+      InstallLog.Write("NetLocalGroupGetMembersのエラーです。(" + std::to_string(Status) + ")");
+      if (!FSilent) Application->MessageBox("NetLocalGroupGetMembersのエラーです。", "Error", mbOk);
       break;
     }
     for (const std::u16string& Member : Members) {
@@ -122,11 +222,14 @@ bool TInstallForm::IsAdministrator() {
     os::CallNetApiBufferFree(BufferFree, Buffer);
   } while (Status == os::NetMoreData);
   os::LibraryFree(Library);
+  InstallLog.Write("管理者: " + User +
+                   (Found ? " は Administrators のメンバーです。" : " は Administrators のメンバーではありません。"));
   return Found;
 }
 
 void TInstallForm::CheckDestination() {
   auto Refuse = [this](const std::string& Text) {
+    InstallLog.Write("インストール先 " + FFolders.InstallDir + ": " + Text);
     PathLabel5->SetCaption(Text);
     PathLabel5->SetVisible(true);
   };
@@ -134,16 +237,22 @@ void TInstallForm::CheckDestination() {
   const std::string& Dir = FFolders.InstallDir;
   if (Dir.empty()) return Refuse("インストール先フォルダを指定してください。");
   if (Dir.size() == 3 && Dir[1] == ':' && Dir[2] == '\\') return Refuse("ドライブのルートにはインストールできません。");
-  if (Dir.find('?') != std::string::npos) return Refuse("インストール先のフォルダ名が不正です。");
+  if (!IsCreatableFolderPath(Dir)) return Refuse("インストール先のフォルダ名が不正です。");
   const int Drive = DriveIndex(Dir);
   if (Drive == diNetwork) return Refuse("ネットワークコンピューターにはインストールできません。");
   if (Drive == diNoDrive) return Refuse("インストール先が不正です。");
+  if (!DriveExists(uint8_t(Drive))) return Refuse(std::string(1, char('A' + Drive)) + "ドライブは存在しません。");
   if (!IsFixedDrive(uint8_t(Drive))) return Refuse("ハードディスク以外にはインストールできません。");
+  if (IsSystemFolder(Dir)) return Refuse("システムのフォルダにはインストールできません。");
+  if (IsOtherProductFolder(Dir))
+    return Refuse("指定されたフォルダには、別のアプリケーションがインストールされています。");
 
   for (int I = 0; I < 26; ++I) {
     const int64_t Need = FDriveSizeMB[size_t(I)] + (I == Drive ? FInstallSizeMB : 0);
     if (Need <= 0) continue;
     const int64_t Free = ToMB(DriveFreeSpace(uint8_t(I)));
+    InstallLog.Write(std::string("空き容量: ") + char('A' + I) + "ドライブ 必要 " + std::to_string(Need) + "MB、空き " +
+                     std::to_string(Free) + "MB");
     if (Free < Need) {
       char Text[160];
       std::snprintf(Text, sizeof Text, "%cドライブの容量が足りません。必要空き容量は%dMBです。", 'A' + I,
@@ -157,11 +266,14 @@ void TInstallForm::CheckDestination() {
     if (FileIsExist(Dir + "Uninst.exe")) {
       return Refuse("指定されたファルダには、別のアプリケーションがインストールされている可能性があります。");
     }
+    InstallLog.Write("インストール先 " + Dir + ": 既存のフォルダにインストールします。");
     StartInstall();
     return;
   }
-  if (Application->MessageBox("指定されたフォルダは存在しません。作成して宜しいですか？", "フォルダ作成", mbOkCancel) ==
-      idOk) {
+  // Silent: the folder is created, as the user of /D= wants.
+  if (FSilent || Application->MessageBox("指定されたフォルダは存在しません。作成して宜しいですか？", "フォルダ作成",
+                                         mbOkCancel) == idOk) {
+    InstallLog.Write("インストール先 " + Dir + ": 新しいフォルダを作成してインストールします。");
     StartInstall();
   }
 }

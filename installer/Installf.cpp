@@ -6,6 +6,8 @@
 
 #include "Application.h"
 #include "DefaultPicture.h"
+#include "ExitCodes.h"
+#include "InstallLog.h"
 #include "Installu.h"
 #include "OxFolder.h"
 #include "Oxpack.h"
@@ -216,31 +218,28 @@ TInstallForm::TInstallForm(TComponent* AOwner) : TForm(AOwner) {
 TInstallForm::~TInstallForm() { FormDestroy(this); }
 
 void TInstallForm::FormCreate(TComponent*) {
+  Application->ExitCode = ecCancelled;  // until the wizard ends otherwise, nothing is installed
+  auto Fail = [this](const std::string& Text, TExitCode Code) {
+    InstallLog.Write(Text);
+    Application->ExitCode = Code;
+    ShowMessagePage(Text);
+  };
   try {
     TOxPack& MainPack = *InstData->MainPack;
-    if (!MainPack.Opened()) {
-      ShowMessagePage(NoDataText);
-      return;
-    }
-    if (!LoadPicture()) {
-      ShowMessagePage(DamagedDataText);
-      return;
-    }
+    if (!MainPack.Opened()) return Fail(NoDataText, ecDataDamaged);
+    LoadPicture();
     FFolders.InitFolders(os::ControlWindowHandle(*this), InstData->DefaultDir);
-    if (!InstData->Loaded) {
-      ShowMessagePage(InstData->ScriptDamaged ? DamagedDataText : NoScriptText);
-      return;
-    }
+    if (!InstData->Loaded) return Fail(InstData->ScriptDamaged ? DamagedDataText : NoScriptText, ecDataDamaged);
     EstimateSpace();
     SetCaption(InstData->ProductName + " インストーラー");
     Application->Title = Caption();
     ShowWelcome();
   } catch (...) {
-    ShowMessagePage(PrepareErrorText);
+    Fail(PrepareErrorText, ecUnexpected);
   }
 }
 
-bool TInstallForm::LoadPicture() {
+void TInstallForm::LoadPicture() {
   TOxPack& MainPack = *InstData->MainPack;
   std::unique_ptr<TGraphic> Graphic;
   std::string Name;
@@ -251,13 +250,20 @@ bool TInstallForm::LoadPicture() {
     Graphic = std::make_unique<TJPEGImage>();
     Name = "Picture.jpg";
   } else {
-    return true;
+    return;
   }
+  // A picture is no reason to stop an installation: one that does not
+  // decode (damaged, of another format than its name says, or claiming more
+  // than a picture can hold) leaves the built-in picture in place.
   std::unique_ptr<TMemoryStream> Stream;
-  if (InstData->ReadEntry(Name, MaxTextSize, Stream) != erRead) return false;
-  Graphic->LoadFromStream(*Stream);
+  try {
+    if (InstData->ReadEntry(Name, MaxTextSize, Stream) != erRead) throw EInvalidGraphic(Name);
+    Graphic->LoadFromStream(*Stream);
+  } catch (const Exception&) {
+    InstallLog.Write("画像「" + Name + "」が読めないため、標準の画像を表示します。");
+    return;
+  }
   PictureImage->Picture()->Assign(Graphic.get());
-  return true;
 }
 
 void TInstallForm::FormDestroy(TComponent*) {
@@ -354,13 +360,7 @@ void TInstallForm::NextButtonClick(TComponent*) {
   THourGlass Busy;
   switch (FPage) {
     case psWelcome:
-      if (!ConfirmRegistry()) {
-        ShowMessagePage(RegistryRefusedText);
-      } else if (!IsAdministrator()) {
-        ShowMessagePage(NotAdministratorText);
-      } else if (!ShowReadme() && !ShowLicense()) {
-        ShowPath();
-      }
+      if (PassWelcomeChecks() && !ShowReadme() && !ShowLicense()) ShowPath();
       break;
     case psReadme:
       if (!ShowLicense()) ShowPath();
@@ -382,6 +382,19 @@ void TInstallForm::NextButtonClick(TComponent*) {
     default:
       break;
   }
+}
+
+bool TInstallForm::PassWelcomeChecks() {
+  if (!ConfirmRegistry()) {
+    ShowMessagePage(RegistryRefusedText);  // the user chose not to overwrite
+    return false;
+  }
+  if (!IsAdministrator()) {
+    Application->ExitCode = ecNotAdministrator;
+    ShowMessagePage(NotAdministratorText);
+    return false;
+  }
+  return true;
 }
 
 void TInstallForm::BackButtonClick(TComponent*) {
@@ -451,6 +464,37 @@ void TInstallForm::PathButtonClick(TComponent*) {
 
 void TInstallForm::DefaultButtonClick(TComponent*) {
   PathEdit->SetText(AddLastDelimiter(FFolders.ExpandMacro(InstData->DefaultDir)));
+}
+
+void TInstallForm::ChooseInstallDir(const std::string& Folder) { FFolders.InstallDir = AddLastDelimiter(Folder); }
+
+void TInstallForm::InstallSilently() {
+  FSilent = true;
+  // FormCreate may have ended on a failure page already, with its code.
+  if (FPage != psWelcome || !PassWelcomeChecks()) return;
+  // The read-me is not shown and the licence counts as accepted: whoever
+  // asks for /S installs for the user.
+  ShowPath();
+  CheckDestination();
+  if (FPage != psInstalling) {
+    Application->ExitCode = ecDestinationRefused;
+    return;
+  }
+  bool Done = true;
+  FormIdle(Done);  // at once: without a window there is no message loop to wait for
+}
+
+void RunInstallForm(const TSetupOptions& Options) {
+  Application->CreateForm(InstallForm);
+  if (!Options.Folder.empty()) InstallForm->ChooseInstallDir(Options.Folder);
+  if (!Options.Silent) {
+    Application->Run();
+    InstallForm = nullptr;  // Run has destroyed it
+    return;
+  }
+  InstallForm->InstallSilently();
+  delete InstallForm;
+  InstallForm = nullptr;
 }
 
 void TInstallForm::WMQueryEndSession(TMessage& Message) { Message.Result = 1; }

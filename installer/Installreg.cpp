@@ -3,6 +3,7 @@
 // rollback after a cancel.
 
 #include "Filerecord.h"
+#include "InstallLog.h"
 #include "Installf.h"
 #include "Installrun.h"
 #include "Installu.h"
@@ -79,6 +80,7 @@ void TInstallForm::WriteRegValue(TRegistry& Registry, const std::string& Name, c
 }
 
 void TInstallForm::RollBack() {
+  InstallLog.Write("このインストールで書き込んだファイルとフォルダを削除します。");
   const TStringList& Records = *InstData->Records;
   const int Count = Records.Count();
   AllProgressBar->SetPosition(0);

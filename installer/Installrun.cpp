@@ -6,6 +6,7 @@
 
 #include "Application.h"
 #include "Filerecord.h"
+#include "InstallLog.h"
 #include "Installf.h"
 #include "Installrun.h"
 #include "Installu.h"
@@ -31,6 +32,30 @@ std::string Formatted(const char* Format, int Number) {
 }
 
 std::string DataPackName(int Disk) { return InstData->SourceDir + Formatted("Data%d.pak", Disk); }
+
+const char* RootName(os::TRegistryRoot Root) {
+  switch (Root) {
+    case HKEY_CLASSES_ROOT:
+      return "HKEY_CLASSES_ROOT";
+    case HKEY_CURRENT_USER:
+      return "HKEY_CURRENT_USER";
+    case HKEY_LOCAL_MACHINE:
+      break;
+  }
+  return "HKEY_LOCAL_MACHINE";
+}
+
+void LogRegistryValue(os::TRegistryRoot Root, const std::string& Key, const std::string& Name,
+                      const std::string& Value) {
+  InstallLog.Write("レジストリ: " + std::string(RootName(Root)) + "\\" + Key + " " + Name + " = " + Value);
+}
+
+// The kind of failure an exception that ended the run stands for: besides
+// the run's own errors, what the platform raises there comes from writing.
+TExitCode ExitCodeOf(const Exception& E) {
+  if (const auto* Error = dynamic_cast<const EInstallError*>(&E)) return Error->Code;
+  return ecWriteFailed;
+}
 
 // Windows creates no folder whose path is longer than this (MAX_PATH less
 // room for an 8.3 file name), counted in UTF-16 units: one per character of
@@ -72,8 +97,10 @@ void TInstallForm::FormIdle(bool& Done) {
     for (const TShortcut& Shortcut : InstData->Shortcuts)
       if (!Shortcut.LinkPath.empty()) CreateShortcut(Shortcut.TargetPath, Shortcut.LinkPath);
     TRegistry Registry;
+    Registry.OnWrite = LogRegistryValue;
     WriteUninstallEntry(Registry);
     WriteCustomValues(Registry);
+    Application->ExitCode = ecSuccess;
     if (!InstData->RunPath.empty()) {
       FRunAfterInstall = true;
       ShowFinish(SuccessText);
@@ -81,8 +108,12 @@ void TInstallForm::FormIdle(bool& Done) {
       ShowMessagePage(SuccessText);
     }
   } catch (const Exception& E) {
+    InstallLog.Write(E.Message());
+    Application->ExitCode = ExitCodeOf(E);
     ShowMessagePage(E.Message() + "\n\n\n" + FinishHint);
   } catch (...) {
+    InstallLog.Write(UnknownErrorText);
+    Application->ExitCode = ecUnexpected;
     ShowMessagePage(UnknownErrorText);
   }
   InstData->MainPack->OnProgress = nullptr;
@@ -149,6 +180,9 @@ void TInstallForm::ExtractFiles() {
 }
 
 void TInstallForm::AskForDisk(int Disk, const std::string& Prompt) {
+  // Silent: nobody can insert a disk, so a missing one ends the run.
+  if (FSilent && !FileIsExist(DataPackName(Disk)))
+    RaiseError(DataPackName(Disk) + " が見つかりません。", ecDiskMissing);
   while (!FileIsExist(DataPackName(Disk)))
     if (Application->MessageBox(Prompt, Caption(), mbOkCancel) != idOk) RaiseAbort();
 }
@@ -159,15 +193,18 @@ void TInstallForm::WritePackFile(TOxPack& Pack, const std::string& Dest, const s
   // if it were sound.
   if (!Pack.VerifyFileCrc(Pack.CheckFileName(Name))) RaiseError("ファイル「" + Dest + "」のデータが壊れています。");
   bool Written = false;
+  bool WriteFailed = false;
   try {
     Written = Pack.GetFile(Dest, Name);
   } catch (const EFCreateError&) {
-    RaiseError("ファイル「" + Dest + "」を作成できません。");
+    RaiseError("ファイル「" + Dest + "」を作成できません。", ecWriteFailed);
   } catch (const EStreamError&) {
     // A write that failed part-way, as on a full disk.
+    WriteFailed = true;
   }
   FWrittenFiles.insert(UpperCase(Dest));
-  if (!Written) RaiseError("ファイル「" + Dest + "」を展開できません。");
+  if (!Written) RaiseError("ファイル「" + Dest + "」を展開できません。", WriteFailed ? ecWriteFailed : ecDataDamaged);
+  InstallLog.Write("ファイル: " + Dest);
 }
 
 void TInstallForm::CheckCancel() {
@@ -179,9 +216,9 @@ void TInstallForm::CheckCancel() {
   RaiseAbort();
 }
 
-void TInstallForm::RaiseError(const std::string& Text) { throw Exception("エラー：" + Text); }
+void TInstallForm::RaiseError(const std::string& Text, TExitCode Code) { throw EInstallError(Code, "エラー：" + Text); }
 
-void TInstallForm::RaiseAbort() { throw Exception("インストールを中断しました。"); }
+void TInstallForm::RaiseAbort() { throw EInstallError(ecCancelled, "インストールを中断しました。"); }
 
 void TInstallForm::ForceFolder(const std::string& Path) {
   if (CharCount(Path) > MaxFolderPath) RaiseError("フォルダ「" + Shortened(Path, 60) + "」のパスが長すぎます。");
@@ -196,7 +233,8 @@ void TInstallForm::ForceFolder(const std::string& Path) {
     Folder = std::move(Parent);
   }
   // A failure shows up later as a file that cannot be created.
-  for (auto Folder = Missing.rbegin(); Folder != Missing.rend(); ++Folder) os::CreateFolder(*Folder);
+  for (auto Folder = Missing.rbegin(); Folder != Missing.rend(); ++Folder)
+    if (os::CreateFolder(*Folder)) InstallLog.Write("フォルダ: " + *Folder);
 }
 
 bool TInstallForm::CreateShortcut(const std::string& Target, const std::string& Link) {
@@ -205,7 +243,9 @@ bool TInstallForm::CreateShortcut(const std::string& Target, const std::string& 
   const std::string WorkingFolder = ExtractFileDir(TargetPath);
   if (LinkPath.find(".lnk") == std::string::npos) LinkPath += ".lnk";
   ForceFolder(ExtractFileDir(LinkPath));
-  return os::CreateShellLink(TargetPath, WorkingFolder, LinkPath);
+  const bool Made = os::CreateShellLink(TargetPath, WorkingFolder, LinkPath);
+  InstallLog.Write((Made ? "ショートカット: " : "ショートカットを作成できません: ") + LinkPath + " → " + TargetPath);
+  return Made;
 }
 
 void TInstallForm::RunProgram(const std::string& Path) {

@@ -125,12 +125,17 @@ bool TInstData::LoadScript() {
   return true;
 }
 
-bool TInstData::RunExistingUninstaller() {
+std::string TInstData::InstalledUninstaller() const {
   TRegistry Registry;
   Registry.SetRootKey(HKEY_LOCAL_MACHINE);
-  if (!Registry.OpenKey(UninstallKey(ProductId), false)) return false;
+  if (!Registry.OpenKey(UninstallKey(ProductId), false)) return "";
   const std::string Uninstaller = Registry.ReadString("UninstallString");
-  if (Uninstaller.empty() || !FileIsExist(Uninstaller)) return false;
+  return !Uninstaller.empty() && FileIsExist(Uninstaller) ? Uninstaller : "";
+}
+
+bool TInstData::RunExistingUninstaller() {
+  const std::string Uninstaller = InstalledUninstaller();
+  if (Uninstaller.empty()) return false;
   os::ShellExecuteFile(Uninstaller, "", "");
   return true;
 }

@@ -69,6 +69,8 @@ public:
   // When the product is registered as installed and its "UninstallString"
   // names an existing file, opens that file and returns true.
   bool RunExistingUninstaller();
+  // The file RunExistingUninstaller would open; empty when there is none.
+  std::string InstalledUninstaller() const;
 
   TStream* PackStream = nullptr;  // "PACKDATA" resource or "Setup.pak"; null when neither is usable
   TOxPack* MainPack = nullptr;

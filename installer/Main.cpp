@@ -5,9 +5,4 @@
 #include "Installf.h"
 #include "Startup.h"
 
-int main() {
-  return RunInstaller([] {
-    Application->CreateForm(InstallForm);
-    Application->Run();
-  });
-}
+int main() { return RunInstaller(RunInstallForm); }

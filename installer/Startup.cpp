@@ -1,8 +1,12 @@
 #include "Startup.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "Application.h"
+#include "CommandLine.h"
+#include "ExitCodes.h"
+#include "InstallLog.h"
 #include "Installu.h"
 #include "Oxwen.h"
 #include "SysUtils.h"
@@ -14,6 +18,9 @@ namespace {
 
 const char* const StartupTitle = "ZOVETRIA Installer";
 const char* const MutexPrefix = "ZOVETRIAINSTALL_";
+const char* const CommandLineCaption = "コマンドラインエラー";
+
+const std::vector<TOptionSpec> SetupOptionSpecs = {{"S", false}, {"D", true}, {"LOG", true}};
 
 bool IsSupportedWindows() {
   const os::TOsVersion Version = os::GetOsVersion();
@@ -25,17 +32,33 @@ void FreeInstData() {
   InstData = nullptr;
 }
 
+// A message for the user: in a box, or with /S in the log alone.
+void Tell(const TSetupOptions& Options, const std::string& Text, const std::string& Caption) {
+  InstallLog.Write(Text);
+  if (!Options.Silent) Application->MessageBox(Text, Caption, mbOk);
+}
+
+void TellException(const TSetupOptions& Options, const Exception& E) {
+  InstallLog.Write(E.Message());
+  if (!Options.Silent) Application->ShowException(E);
+}
+
 // The first launch of a multi-file install: the media may have to change
-// while files are copied, so the installer runs on from a temporary copy.
-// Failures are not checked: this process ends whatever happened.
-void RelaunchFromTempCopy() {
+// while files are copied, so the installer runs on from a temporary copy,
+// given the user's options. Only whether the copy started is looked at:
+// this process ends whatever happened.
+bool RelaunchFromTempCopy(const std::string& Options) {
   const std::string OwnPath = os::ModuleFileName();
   const std::string CopyPath = os::CreateTempFile(os::TempFolder(), "QMX");
   os::CopyFileOver(OwnPath, CopyPath);
   const os::TKernelHandle Self = os::OpenOwnProcessForWait();
-  os::StartProcess(FormatRelaunchCommand(CopyPath, Self, OwnPath));
+  InstallLog.Write("一時コピーで続行します: " + CopyPath);
+  // The copy carries the log on; two processes writing it would overwrite each other's lines.
+  InstallLog.Close();
+  const bool Started = os::StartProcess(FormatRelaunchCommand(CopyPath, Self, OwnPath, Options));
   os::CloseKernelHandle(Self);
   os::DeleteAtRestart(CopyPath);
+  return Started;
 }
 
 // The relaunched copy starts its work once the first process has ended.
@@ -45,43 +68,64 @@ void WaitForFirstProcess(const std::string& HandleArgument) {
   os::CloseKernelHandle(Parent);
 }
 
-void RunWizardShowingErrors(const TRunWizard& RunWizard) {
+TExitCode RunWizardShowingErrors(const TRunWizard& RunWizard, const TSetupOptions& Options) {
   try {
     Application->Title = StartupTitle;
-    RunWizard();
+    RunWizard(Options);
+    return static_cast<TExitCode>(Application->ExitCode);
   } catch (const Exception& E) {
-    Application->ShowException(E);
+    TellException(Options, E);
+    return ecUnexpected;
   }
 }
 
+void LogScript() {
+  if (!InstData->Loaded) return;  // the form says so on its failure page
+  InstallLog.Write("製品: " + InstData->ProductName + " (" + InstData->ProductId + ") " +
+                   std::to_string(InstData->MajorVersion) + "." + std::to_string(InstData->MinorVersion) +
+                   (InstData->SelfExtract ? "、自己解凍" : "、ディスク"));
+}
+
 // Everything after COM is up; InstData is freed on every way out.
-void RunWithCom(const TRunWizard& RunWizard) {
-  const std::vector<std::string> Args = os::CommandArguments();
+TExitCode RunWithCom(const TCommandLine& CommandLine, const TSetupOptions& Options, const TRunWizard& RunWizard) {
+  const std::vector<std::string>& Args = CommandLine.Positional();
   const bool Relaunched = Args.size() >= 2;
   try {
     // A relaunched copy looks for "Data1.pak" beside the executable the user started.
     InstData = Relaunched ? new TInstData(ExtractFilePath(Args[1])) : new TInstData();
     InstData->LoadScript();  // a script that does not load shows on the form's page
-    if (InstData->RunExistingUninstaller()) {
+    LogScript();
+    // A silent run opens no uninstaller: that would be a window.
+    const std::string Uninstaller = InstData->InstalledUninstaller();
+    if (Options.Silent ? !Uninstaller.empty() : InstData->RunExistingUninstaller()) {
+      InstallLog.Write((Options.Silent ? "インストール済みです。アンインストーラー: "
+                                       : "インストール済みのため、アンインストーラーを起動しました: ") +
+                       Uninstaller);
       FreeInstData();
-      return;
+      return ecAlreadyInstalled;
     }
   } catch (const Exception& E) {
     FreeInstData();
-    Application->ShowException(E);
-    return;
+    TellException(Options, E);
+    return ecUnexpected;
   }
 
-  if (!InstData->SelfExtract) {
-    if (!Relaunched) {
-      RelaunchFromTempCopy();
-      FreeInstData();
-      return;
-    }
+  // A silent install asks for no disk, so it needs no copy to run from and
+  // ends in this process, with its own exit code.
+  if (!InstData->SelfExtract && !Options.Silent && !Relaunched) {
+    const bool Started = RelaunchFromTempCopy(CommandLine.QuotedOptions());
+    FreeInstData();
+    if (Started) return ecHandedOver;
+    if (!Options.LogFile.empty()) InstallLog.Open(Options.LogFile, true);
+    InstallLog.Write("一時コピーを起動できません。");
+    return ecUnexpected;
+  }
+  if (!InstData->SelfExtract && Relaunched) {
     WaitForFirstProcess(Args[0]);
     if (!FileIsExist(Args[1])) {
+      InstallLog.Write("起動したインストーラーが見つかりません: " + Args[1]);
       FreeInstData();
-      return;
+      return ecDataDamaged;
     }
   }
 
@@ -90,29 +134,61 @@ void RunWithCom(const TRunWizard& RunWizard) {
   if (const os::TKernelHandle Other = os::OpenNamedMutex(MutexName)) {
     os::CloseKernelHandle(Other);  // another installer of this product runs
     FreeInstData();
-    return;
+    return ecAlreadyRunning;
   }
   const os::TKernelHandle Mutex = os::CreateNamedMutex(MutexName);
-  RunWizardShowingErrors(RunWizard);
+  const TExitCode Code = RunWizardShowingErrors(RunWizard, Options);
   os::ReleaseNamedMutex(Mutex);
   FreeInstData();
+  return Code;
+}
+
+TExitCode RunSetup(const TCommandLine& CommandLine, const TSetupOptions& Options, const TRunWizard& RunWizard) {
+  // A relaunched copy adds to the log its first process began.
+  const bool Relaunched = CommandLine.Positional().size() >= 2;
+  if (!Options.LogFile.empty() && !InstallLog.Open(Options.LogFile, Relaunched)) {
+    Tell(Options, "ログファイル「" + Options.LogFile + "」を作成できません。", CommandLineCaption);
+    return ecBadCommandLine;
+  }
+  InstallLog.Write("オプション: " + CommandLine.OptionText());
+  if (Relaunched) InstallLog.Write("起動したインストーラー: " + CommandLine.Positional()[1]);
+  if (!CommandLine.Error().empty()) {
+    Tell(Options,
+         "コマンドラインのオプション「" + CommandLine.Error() +
+             "」が不正です。\n\n使用できるオプション：\n/S\t\tサイレントインストール\n/D=フォルダ\tインストール先\n"
+             "/LOG=ファイル\tログファイル",
+         CommandLineCaption);
+    return ecBadCommandLine;
+  }
+  if (!IsSupportedWindows()) {
+    Tell(Options, "このバージョンのWindowsには対応しておりません。", "バージョンエラー");
+    return ecUnsupportedWindows;
+  }
+  const bool ComReady = os::InitializeCom();
+  const TExitCode Code = RunWithCom(CommandLine, Options, RunWizard);
+  if (ComReady) os::UninitializeCom();
+  return Code;
 }
 
 }  // namespace
 
-std::string FormatRelaunchCommand(const std::string& CopyPath, os::TKernelHandle Handle,
-                                  const std::string& StartPath) {
+std::string FormatRelaunchCommand(const std::string& CopyPath, os::TKernelHandle Handle, const std::string& StartPath,
+                                  const std::string& Options) {
   // Handle values fit in 32 bits and are passed sign-extended, as Windows does.
-  return "\"" + CopyPath + "\" " + std::to_string(static_cast<int32_t>(Handle)) + " \"" + StartPath + "\"";
+  std::string Line = "\"" + CopyPath + "\" " + std::to_string(static_cast<int32_t>(Handle)) + " \"" + StartPath + "\"";
+  if (!Options.empty()) Line += " " + Options;
+  return Line;
 }
 
 int RunInstaller(const TRunWizard& RunWizard) {
-  if (!IsSupportedWindows()) {
-    Application->MessageBox("このバージョンのWindowsには対応しておりません。", "バージョンエラー", mbOk);
-    return 0;
-  }
-  const bool ComReady = os::InitializeCom();
-  RunWithCom(RunWizard);
-  if (ComReady) os::UninitializeCom();
-  return 0;
+  TCommandLine CommandLine;
+  CommandLine.Parse(os::CommandArguments(), SetupOptionSpecs);
+  TSetupOptions Options;
+  Options.Silent = CommandLine.Has("S");
+  Options.Folder = CommandLine.Value("D");
+  Options.LogFile = CommandLine.Value("LOG");
+  const TExitCode Code = RunSetup(CommandLine, Options, RunWizard);
+  InstallLog.Write("結果: " + std::to_string(int(Code)) + " " + ExitCodeMeaning(Code));
+  InstallLog.Close();
+  return Code;
 }

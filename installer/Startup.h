@@ -1,7 +1,8 @@
 #pragma once
-// The installer's start-up: the version gate, the install information, the
-// hand-over to an installed uninstaller, the multi-file relaunch from a
-// temporary copy and one installer per product.
+// The installer's start-up: the command line and the log, the version
+// gate, the install information, the hand-over to an installed
+// uninstaller, the multi-file relaunch from a temporary copy and one
+// installer per product.
 
 #include <cstdint>
 #include <functional>
@@ -9,13 +10,23 @@
 
 #include "os/Process.h"
 
-// Creates the wizard form and runs the message loop until the form closes.
-using TRunWizard = std::function<void()>;
+// What the command line asks for (docs/command-line.md).
+struct TSetupOptions {
+  bool Silent = false;  // /S: no window and no question
+  std::string Folder;   // /D=FOLDER: the install folder in place of the script's default
+  std::string LogFile;  // /LOG=FILE
+};
 
-// The whole life of the installer process. Returns the exit code, always 0.
+// Creates the wizard form and runs it: the message loop until the form
+// closes or, with Options.Silent, the installation at once without a
+// window. The outcome is left in Application->ExitCode.
+using TRunWizard = std::function<void(const TSetupOptions& Options)>;
+
+// The whole life of the installer process. Returns its exit code (ExitCodes.h).
 int RunInstaller(const TRunWizard& RunWizard);
 
 // The relaunched copy's command line: the copy's path, the value of a handle
-// to the first process and the starting executable's path.
-std::string FormatRelaunchCommand(const std::string& CopyPath, os::TKernelHandle Handle,
-                                  const std::string& StartPath);
+// to the first process and the starting executable's path, then the user's
+// options (already quoted, or empty).
+std::string FormatRelaunchCommand(const std::string& CopyPath, os::TKernelHandle Handle, const std::string& StartPath,
+                                  const std::string& Options);

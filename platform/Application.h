@@ -31,6 +31,9 @@ public:
   // stderr and answers idOk, the first button, without asking the system.
   // GUI programs leave it false.
   bool ConsoleProgram = false;
+  // The code the program ends with: main returns it, and whoever learns
+  // the outcome (a form, once its work has ended) sets it.
+  int ExitCode = 0;
 
   // Shows a modal message box and returns the button pressed.
   int MessageBox(const std::string& Text, const std::string& Caption, unsigned Flags = mbOk);

@@ -1,6 +1,8 @@
 #include "Controls.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include "Forms.h"
 #include "RichText.h"
@@ -29,12 +31,38 @@ TControl::~TControl() {
   }
 }
 
-TForm* TControl::Form() {
-  TControl* Top = this;
+TForm* TControl::Form() { return const_cast<TForm*>(std::as_const(*this).Form()); }
+
+const TForm* TControl::Form() const {
+  const TControl* Top = this;
   while (Top->FParent != nullptr) {
     Top = Top->FParent;
   }
-  return dynamic_cast<TForm*>(Top);
+  return dynamic_cast<const TForm*>(Top);
+}
+
+int ScaleToPPI(int Value, int PPI) {
+  const std::int64_t Product = std::int64_t{Value} * PPI;
+  const std::int64_t Half = DesignPPI / 2;
+  return static_cast<int>(Product >= 0 ? (Product + Half) / DesignPPI : -((-Product + Half) / DesignPPI));
+}
+
+int TControl::CurrentPPI() const {
+  const TForm* OnForm = Form();
+  return OnForm != nullptr ? OnForm->CurrentPPI() : DesignPPI;
+}
+
+int TControl::Unscaled(int Pixels) const {
+  const int PPI = CurrentPPI();
+  return static_cast<int>((std::int64_t{Pixels} * DesignPPI + PPI - 1) / PPI);
+}
+
+TPixelBounds TControl::ScaledBounds() const { return {Scaled(FLeft), Scaled(FTop), Scaled(FWidth), Scaled(FHeight)}; }
+
+TFontDesc TControl::ScaledFontDesc() const {
+  TFontDesc Desc = FFont.Desc();
+  Desc.Height = Scaled(Desc.Height);
+  return Desc;
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {

@@ -16,6 +16,12 @@
 // What the user does reaches the control through its User... members (called
 // by the backend for real input and by sim tests); they ignore a control the
 // user could not reach because it or one of its parents is hidden or disabled.
+//
+// Places, sizes and font heights are the numbers of the form's design, at
+// DesignPPI pixels per inch. The backend tells the form the pixels per inch
+// of the monitor its window is on (TForm::ScaleForPPI), and each peer shows
+// its control at the Scaled... values below, so the logic of a form never
+// deals with the monitor.
 
 #include <cstdint>
 #include <functional>
@@ -75,6 +81,23 @@ public:
 };
 
 enum TBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
+
+// The pixels per inch a form's numbers are designed for.
+constexpr int DesignPPI = 96;
+// A design length (or a negative font height) in pixels at PPI, to the
+// nearest pixel; halves go away from zero, as Windows' MulDiv rounds them.
+int ScaleToPPI(int Value, int PPI);
+
+// A place and size in pixels.
+struct TPixelBounds {
+  int Left = 0;
+  int Top = 0;
+  int Width = 0;
+  int Height = 0;
+
+  bool operator==(const TPixelBounds&) const = default;
+};
+
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TBevelCut { bvNone, bvLowered, bvRaised };
 enum TImeMode { imDontCare, imClose };
@@ -89,6 +112,7 @@ public:
   TWinControl* Parent() const { return FParent; }
   // The form the control is on; a form's own is itself.
   TForm* Form();
+  const TForm* Form() const;
   // The number that identifies the control on its form: by default the
   // order in which the form's controls are made, 1001 for the first, 1002
   // for the next. Windows uses it as the child window's ID, so a driver
@@ -102,8 +126,21 @@ public:
   int Top() const { return FTop; }
   int Width() const { return FWidth; }
   int Height() const { return FHeight; }
-  // Place relative to the parent's client area, and size, in pixels.
+  // Place relative to the parent's client area, and size, in design pixels.
   void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+
+  // The pixels per inch the control's form is shown at (DesignPPI for a
+  // control on no form).
+  int CurrentPPI() const;
+  // A design length in pixels on the form's monitor, and back (rounded up,
+  // so that what was measured there fits again once scaled).
+  int Scaled(int Value) const { return ScaleToPPI(Value, CurrentPPI()); }
+  int Unscaled(int Pixels) const;
+  // The place and size on the form's monitor: each number scaled on its own,
+  // so every one is within a pixel of the design's times the scale.
+  TPixelBounds ScaledBounds() const;
+  // The font to create for the control on the form's monitor.
+  TFontDesc ScaledFontDesc() const;
 
   bool Visible() const { return FVisible; }
   void SetVisible(bool Value);
@@ -219,6 +256,9 @@ public:
   TControlKind Kind() const override { return wkGroupBox; }
 };
 
+// A push button. Text does not grow exactly in step with the scale: where
+// the caption would not fit the button in its font, the backend sets the
+// caption in a smaller one.
 class TButton : public TControl {
 public:
   explicit TButton(TWinControl* AParent);

@@ -36,6 +36,34 @@ void TForm::SetClientSize(int AWidth, int AHeight) {
   Changed(pcBounds);
 }
 
+namespace {
+
+// The control and every one inside it, parents before their children.
+template <class TVisit>
+void VisitTree(TControl& Control, const TVisit& Visit) {
+  Visit(Control);
+  if (auto* Container = dynamic_cast<TWinControl*>(&Control)) {
+    for (int i = 0; i < Container->ControlCount(); ++i) {
+      VisitTree(*Container->Controls(i), Visit);
+    }
+  }
+}
+
+}  // namespace
+
+void TForm::ScaleForPPI(int NewPPI) {
+  if (NewPPI <= 0 || NewPPI == FCurrentPPI) {
+    return;
+  }
+  FCurrentPPI = NewPPI;
+  // The font first: an auto-sized label measures its text in it.
+  VisitTree(*this, [](TControl& Control) {
+    for (TPeerChange What : {pcFont, pcBounds, pcPicture}) {
+      Control.Changed(What);
+    }
+  });
+}
+
 void TForm::Show() {
   CreatePeers();
   SetVisible(true);

@@ -32,7 +32,7 @@ public:
 
   TControlKind Kind() const override { return wkForm; }
 
-  // The size of the area inside the border and title bar.
+  // The size of the area inside the border and title bar, in design pixels.
   int ClientWidth() const { return FClientWidth; }
   int ClientHeight() const { return FClientHeight; }
   void SetClientSize(int AWidth, int AHeight);
@@ -44,6 +44,14 @@ public:
   void SetBorderIcons(TBorderIcons Value) { FBorderIcons = Value; }
   TPosition Position() const { return FPosition; }
   void SetPosition(TPosition Value) { FPosition = Value; }
+
+  // The pixels per inch of the monitor the form is shown on: DesignPPI
+  // until the backend has made the form's window.
+  int CurrentPPI() const { return FCurrentPPI; }
+  // The backend's news that the form's window is on a monitor of NewPPI
+  // pixels per inch (it was made there, or moved there): the form and every
+  // control show themselves at that scale.
+  void ScaleForPPI(int NewPPI);
 
   // Makes the windows of the form and its controls (the first time) and
   // shows the form.
@@ -77,6 +85,7 @@ public:
 private:
   friend class TControl;
   int FNextControlId = 1001;
+  int FCurrentPPI = DesignPPI;
   int FClientWidth = 0;
   int FClientHeight = 0;
   TBorderStyle FBorderStyle = bsSizeable;

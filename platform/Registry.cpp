@@ -19,7 +19,8 @@ void TRegistry::SetRootKey(os::TRegistryRoot Root) {
 
 bool TRegistry::OpenKey(const std::string& Key, bool CanCreate) {
   CloseKey();
-  FCurrentKey = os::RegistryOpenKey(FRootKey, WithoutLeadingDelimiter(Key), CanCreate);
+  FCurrentPath = WithoutLeadingDelimiter(Key);
+  FCurrentKey = os::RegistryOpenKey(FRootKey, FCurrentPath, CanCreate);
   return FCurrentKey != 0;
 }
 
@@ -40,8 +41,19 @@ std::string TRegistry::ReadString(const std::string& Name) const {
 
 void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
   if (FCurrentKey == 0 || !os::RegistryWriteString(FCurrentKey, Name, Value)) WriteFailed(Name);
+  Written(Name, Value);
 }
 
 void TRegistry::WriteInteger(const std::string& Name, int32_t Value) {
   if (FCurrentKey == 0 || !os::RegistryWriteInteger(FCurrentKey, Name, Value)) WriteFailed(Name);
+  Written(Name, std::to_string(Value));
+}
+
+std::vector<std::string> TRegistry::GetKeyNames() const {
+  if (FCurrentKey == 0) return {};
+  return os::RegistryKeyNames(FCurrentKey);
+}
+
+void TRegistry::Written(const std::string& Name, const std::string& Value) const {
+  if (OnWrite) OnWrite(FRootKey, FCurrentPath, Name, Value);
 }

@@ -4,7 +4,9 @@
 // This header names the roots as Windows does, so the win32 backend (whose
 // <windows.h> defines those names as macros) never includes it.
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "Exception.h"
 #include "os/Registry.h"
@@ -44,8 +46,18 @@ public:
   std::string ReadString(const std::string& Name) const;
   void WriteString(const std::string& Name, const std::string& Value);
   void WriteInteger(const std::string& Name, int32_t Value);
+  // The names of the keys right below the open key; empty without one.
+  std::vector<std::string> GetKeyNames() const;
+
+  // After each value written: the root, the open key's path as it was
+  // opened (without a leading ""), the value's name and its data as text.
+  std::function<void(os::TRegistryRoot Root, const std::string& Key, const std::string& Name, const std::string& Value)>
+      OnWrite;
 
 private:
+  void Written(const std::string& Name, const std::string& Value) const;
+
   os::TRegistryRoot FRootKey = HKEY_CURRENT_USER;
   os::TRegistryKey FCurrentKey = 0;
+  std::string FCurrentPath;
 };

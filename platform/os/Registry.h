@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace os {
 
@@ -26,5 +27,7 @@ bool RegistryReadString(TRegistryKey Key, const std::string& Name, std::string& 
 bool RegistryWriteString(TRegistryKey Key, const std::string& Name, const std::string& Value);
 // A 32-bit integer value.
 bool RegistryWriteInteger(TRegistryKey Key, const std::string& Name, int32_t Value);
+// The names of the keys right below an open key; empty on failure.
+std::vector<std::string> RegistryKeyNames(TRegistryKey Key);
 
 }  // namespace os

@@ -11,11 +11,18 @@
 
 namespace {
 std::deque<std::function<void()>> Queue;
-}
+int ScreenPPI = DesignPPI;
+}  // namespace
 
 namespace os {
 
-std::unique_ptr<TControlPeer> CreateControlPeer(TControl&) { return nullptr; }
+// No windows; a form learns the screen's scale as it would from its window.
+std::unique_ptr<TControlPeer> CreateControlPeer(TControl& Control) {
+  if (Control.Kind() == wkForm) {
+    static_cast<TForm&>(Control).ScaleForPPI(ScreenPPI);
+  }
+  return nullptr;
+}
 
 bool ProcessPendingMessages() {
   // An action may queue more; those wait for the next turn, as posted
@@ -46,9 +53,12 @@ namespace sim {
 
 void ResetGui() {
   Queue.clear();
+  ScreenPPI = DesignPPI;
   Application->OnIdle = nullptr;
   Screen->SetCursor(crDefault);
 }
+
+void SetScreenPPI(int PPI) { ScreenPPI = PPI; }
 
 void QueueUserAction(std::function<void()> Action) { Queue.push_back(std::move(Action)); }
 

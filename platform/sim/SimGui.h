@@ -13,8 +13,14 @@
 
 namespace sim {
 
-// Forgets queued user actions and the idle handler; the default cursor.
+// Forgets queued user actions and the idle handler; the default cursor;
+// the screen at DesignPPI.
 void ResetGui();
+
+// The pixels per inch of the simulated screen, which a form is shown at
+// (DesignPPI unless a test sets another). To move a shown form to a
+// monitor of another scale, a test calls its ScaleForPPI, as Windows would.
+void SetScreenPPI(int PPI);
 
 // Queues something the user does; it happens the next time the application
 // processes its messages (ProcessMessages, or a turn of the loop), so a test

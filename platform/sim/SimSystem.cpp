@@ -200,6 +200,19 @@ bool RegistryWriteInteger(TRegistryKey Key, const std::string& Name, int32_t Val
   return true;
 }
 
+std::vector<std::string> RegistryKeyNames(TRegistryKey Key) {
+  std::vector<std::string> Names;
+  auto Open = System.OpenKeys.find(Key);
+  if (Open == System.OpenKeys.end()) return Names;
+  // Keys are stored by their folded paths, so the names come back folded.
+  const std::string Prefix = Open->second + "\\";
+  for (auto K = System.Keys.lower_bound(Prefix); K != System.Keys.end() && K->first.rfind(Prefix, 0) == 0; ++K) {
+    const std::string Rest = K->first.substr(Prefix.size());
+    if (Rest.find('\\') == std::string::npos) Names.push_back(Rest);
+  }
+  return Names;
+}
+
 bool FindDataResource(const std::string& Name, const uint8_t*& Data, int64_t& Size) {
   auto R = System.Resources.find(Folded(Name));
   if (R == System.Resources.end()) return false;

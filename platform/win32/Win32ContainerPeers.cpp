@@ -3,8 +3,41 @@
 #include <commctrl.h>
 
 #include "Application.h"
+#include "os/Shell.h"
 
 namespace {
+
+// A function of a system library that older versions of Windows lack, or
+// null. The library stays loaded.
+template <class TFunction>
+TFunction SystemFunction(const char* Library, const char* Name) {
+  const os::TLibraryHandle Loaded = os::LibraryLoad(Library);
+  return Loaded != 0 ? reinterpret_cast<TFunction>(os::LibraryFunction(Loaded, Name)) : nullptr;
+}
+
+// The pixels per inch of the monitor the window is on: per window from
+// Windows 10 (1607) on, per monitor on 8.1, before that the system's.
+int WindowPPI(HWND Window) {
+  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto GetDpiForWindowFunction = SystemFunction<TGetDpiForWindow>("user32.dll", "GetDpiForWindow");
+  if (GetDpiForWindowFunction != nullptr) {
+    return static_cast<int>(GetDpiForWindowFunction(Window));
+  }
+  using TGetDpiForMonitor = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  static const auto GetDpiForMonitorFunction = SystemFunction<TGetDpiForMonitor>("shcore.dll", "GetDpiForMonitor");
+  constexpr int MDT_EFFECTIVE_DPI = 0;
+  UINT X = 0;
+  UINT Y = 0;
+  if (GetDpiForMonitorFunction != nullptr &&
+      SUCCEEDED(
+          GetDpiForMonitorFunction(MonitorFromWindow(Window, MONITOR_DEFAULTTONEAREST), MDT_EFFECTIVE_DPI, &X, &Y))) {
+    return static_cast<int>(Y);
+  }
+  HDC Desktop = GetDC(nullptr);
+  const int PPI = GetDeviceCaps(Desktop, LOGPIXELSY);
+  ReleaseDC(nullptr, Desktop);
+  return PPI;
+}
 
 void PaintBevel(HDC DC, RECT& Rect, TBevelCut Cut) {
   if (Cut == bvNone) {
@@ -114,6 +147,12 @@ void TWin32FormPeer::Describe(TWindowDesc& Window) const {
   if (FForm.BorderStyle() == bsDialog) Window.ExStyle |= WS_EX_DLGMODALFRAME;
 }
 
+void TWin32FormPeer::WindowCreated() {
+  // Before the form's state is shown and its controls' windows are made, so
+  // that all are made at the monitor's scale.
+  FForm.ScaleForPPI(WindowPPI(Handle()));
+}
+
 void TWin32FormPeer::Create() {
   TWin32OwnWindowPeer::Create();
   if (FForm.Position() == poScreenCenter) {
@@ -132,11 +171,22 @@ void TWin32FormPeer::Apply(TPeerChange What) {
   switch (What) {
     case pcBounds: {
       // The form's size is that of its client area.
-      RECT Rect{0, 0, FForm.ClientWidth(), FForm.ClientHeight()};
+      const int Width = FForm.Scaled(FForm.ClientWidth());
+      const int Height = FForm.Scaled(FForm.ClientHeight());
+      RECT Rect{0, 0, Width, Height};
       AdjustWindowRectEx(&Rect, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)), FALSE,
                          static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
-      SetWindowPos(Handle(), nullptr, 0, 0, Rect.right - Rect.left, Rect.bottom - Rect.top,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      SIZE Outer{Rect.right - Rect.left, Rect.bottom - Rect.top};
+      SetWindowPos(Handle(), nullptr, 0, 0, Outer.cx, Outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      // On a monitor of another scale than the system's the frame can be
+      // another than the one computed: what the client area lacks, the
+      // window gets.
+      RECT Client;
+      GetClientRect(Handle(), &Client);
+      if (Client.right != Width || Client.bottom != Height) {
+        SetWindowPos(Handle(), nullptr, 0, 0, Outer.cx + Width - Client.right, Outer.cy + Height - Client.bottom,
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
       break;
     }
     case pcVisible:
@@ -169,6 +219,16 @@ bool TWin32FormPeer::OwnMessage(UINT Message, WPARAM WParam, LPARAM LParam, LRES
         FForm.WMEndSession(Session);
       }
       Result = Session.Result;
+      return true;
+    }
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another scale: the form resizes itself, and
+      // goes where Windows suggests, which keeps it on that monitor.
+      FForm.ScaleForPPI(HIWORD(WParam));
+      const auto* Suggested = reinterpret_cast<const RECT*>(LParam);
+      SetWindowPos(Handle(), nullptr, Suggested->left, Suggested->top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      Result = 0;
       return true;
     }
     case DM_GETDEFID:
@@ -208,6 +268,8 @@ void TWin32ImagePeer::PaintContent(HDC DC, RECT&) {
   if (Picture.Empty()) {
     return;
   }
+  const int Width = FImage.Scaled(Picture.Width());
+  const int Height = FImage.Scaled(Picture.Height());
   BITMAPINFO Info{};
   Info.bmiHeader.biSize = sizeof Info.bmiHeader;
   Info.bmiHeader.biWidth = Picture.Width();
@@ -215,8 +277,17 @@ void TWin32ImagePeer::PaintContent(HDC DC, RECT&) {
   Info.bmiHeader.biPlanes = 1;
   Info.bmiHeader.biBitCount = 32;
   Info.bmiHeader.biCompression = BI_RGB;
-  SetDIBitsToDevice(DC, 0, 0, static_cast<DWORD>(Picture.Width()), static_cast<DWORD>(Picture.Height()), 0, 0, 0,
-                    static_cast<UINT>(Picture.Height()), Picture.Pixels().data(), &Info, DIB_RGB_COLORS);
+  if (Width == Picture.Width() && Height == Picture.Height()) {
+    SetDIBitsToDevice(DC, 0, 0, static_cast<DWORD>(Picture.Width()), static_cast<DWORD>(Picture.Height()), 0, 0, 0,
+                      static_cast<UINT>(Picture.Height()), Picture.Pixels().data(), &Info, DIB_RGB_COLORS);
+    return;
+  }
+  // At another scale the picture is resampled, not repeated pixel by pixel.
+  const int OldMode = SetStretchBltMode(DC, HALFTONE);
+  SetBrushOrgEx(DC, 0, 0, nullptr);
+  StretchDIBits(DC, 0, 0, Width, Height, 0, 0, Picture.Width(), Picture.Height(), Picture.Pixels().data(), &Info,
+                DIB_RGB_COLORS, SRCCOPY);
+  SetStretchBltMode(DC, OldMode);
 }
 
 TWin32GroupBoxPeer::~TWin32GroupBoxPeer() {

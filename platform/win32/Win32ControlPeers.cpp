@@ -5,6 +5,7 @@
 #include <richedit.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -65,9 +66,39 @@ void TWin32ButtonPeer::Describe(TWindowDesc& Window) const {
 void TWin32ButtonPeer::Apply(TPeerChange What) {
   if (What == pcDefault) {
     SendMessageW(Handle(), BM_SETSTYLE, FButton.Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-  } else {
-    TWin32Peer::Apply(What);
+    return;
   }
+  TWin32Peer::Apply(What);
+  // A new caption or width may fit another font.
+  if (What == pcText || What == pcBounds) {
+    TWin32Peer::Apply(pcFont);
+  }
+}
+
+// Text does not grow exactly in step with its font: a caption that would
+// not fit between the button's frame and focus rectangle is set a pixel
+// smaller at a time until it does.
+HFONT TWin32ButtonPeer::CreateWindowFont() const {
+  constexpr int SmallestHeight = 8;
+  TFontDesc Desc = FButton.ScaledFontDesc();
+  const std::wstring Caption = Wide(FButton.Caption());
+  const int Room = FButton.ScaledBounds().Width - 2 * (GetSystemMetrics(SM_CXEDGE) + 2);
+  HDC DC = GetDC(Handle());
+  HFONT Made = CreateFontFor(Desc);
+  while (Made != nullptr && !Caption.empty() && std::abs(Desc.Height) > SmallestHeight) {
+    HGDIOBJ Old = SelectObject(DC, Made);
+    RECT Rect{};
+    DrawTextW(DC, Caption.c_str(), static_cast<int>(Caption.size()), &Rect, DT_CALCRECT | DT_SINGLELINE);
+    SelectObject(DC, Old);
+    if (Rect.right <= Room) {
+      break;
+    }
+    DeleteObject(Made);
+    Desc.Height += Desc.Height < 0 ? 1 : -1;
+    Made = CreateFontFor(Desc);
+  }
+  ReleaseDC(Handle(), DC);
+  return Made;
 }
 
 void TWin32ButtonPeer::Notified(WORD Code) {
@@ -101,13 +132,15 @@ void TWin32LabelPeer::FitToText() {
   HDC DC = GetDC(Handle());
   HGDIOBJ Old = SelectObject(DC, Font());
   const std::wstring Text = Wide(FLabel.Caption());
-  RECT Rect{0, 0, FLabel.WordWrap() ? FLabel.Width() : 0, 0};
+  RECT Rect{0, 0, FLabel.WordWrap() ? FLabel.Scaled(FLabel.Width()) : 0, 0};
   DrawTextW(DC, Text.empty() ? L" " : Text.c_str(), -1, &Rect,
             DT_CALCRECT | (FLabel.WordWrap() ? DT_WORDBREAK : DT_SINGLELINE));
   SelectObject(DC, Old);
   ReleaseDC(Handle(), DC);
-  // The label's new size goes through the control, which tells us again.
-  FLabel.SetBounds(FLabel.Left(), FLabel.Top(), FLabel.WordWrap() ? FLabel.Width() : Rect.right, Rect.bottom);
+  // The label's new size goes through the control, in design pixels, and
+  // comes back to us scaled.
+  FLabel.SetBounds(FLabel.Left(), FLabel.Top(), FLabel.WordWrap() ? FLabel.Width() : FLabel.Unscaled(Rect.right),
+                   FLabel.Unscaled(Rect.bottom));
 }
 
 void TWin32EditPeer::DescribeEdit(TWindowDesc& Window) const {
@@ -192,6 +225,10 @@ void TWin32RichEditPeer::Apply(TPeerChange What) {
   TWin32MemoPeer::Apply(What);
   if (What == pcColor) {
     SendMessageW(Handle(), EM_SETBKGNDCOLOR, 0, static_cast<LPARAM>(ToColorRef(FRichEdit.Color())));
+  } else if (What == pcFont && !FRichEdit.RichText().empty()) {
+    // A new font (a monitor of another scale) sets all the text in it: the
+    // rich text comes back with its own formatting.
+    TWin32MemoPeer::Apply(pcText);
   }
 }
 

@@ -7,15 +7,16 @@
 #include <commctrl.h>
 
 class TWin32ButtonPeer final : public TWin32Peer {
- public:
+public:
   explicit TWin32ButtonPeer(TButton& Button) : TWin32Peer(Button), FButton(Button) {}
   void Notified(WORD Code) override;
 
- protected:
+protected:
   void Describe(TWindowDesc& Window) const override;
   void Apply(TPeerChange What) override;
+  HFONT CreateWindowFont() const override;
 
- private:
+private:
   TButton& FButton;
 };
 
@@ -23,13 +24,13 @@ class TWin32ButtonPeer final : public TWin32Peer {
 // mark and hands it the user's clicks.
 template <class TMarked>
 class TWin32MarkPeer final : public TWin32Peer {
- public:
+public:
   TWin32MarkPeer(TMarked& Control, DWORD MarkStyle) : TWin32Peer(Control), FMarked(Control), FMarkStyle(MarkStyle) {}
   void Notified(WORD Code) override {
     if (Code == BN_CLICKED) FMarked.UserClick();
   }
 
- protected:
+protected:
   void Describe(TWindowDesc& Window) const override {
     Window.Class = WC_BUTTONW;
     Window.Style |= FMarkStyle;
@@ -42,20 +43,20 @@ class TWin32MarkPeer final : public TWin32Peer {
     }
   }
 
- private:
+private:
   TMarked& FMarked;
   const DWORD FMarkStyle;
 };
 
 class TWin32LabelPeer final : public TWin32Peer {
- public:
+public:
   explicit TWin32LabelPeer(TLabel& Label) : TWin32Peer(Label), FLabel(Label) {}
 
- protected:
+protected:
   void Describe(TWindowDesc& Window) const override;
   void Apply(TPeerChange What) override;
 
- private:
+private:
   // An auto-sized label takes the size of its text in its font.
   void FitToText();
 
@@ -65,11 +66,11 @@ class TWin32LabelPeer final : public TWin32Peer {
 // A one-line edit, and the base of the multi-line ones. The window holds
 // what the user types; its changes come back to the control.
 class TWin32EditPeer : public TWin32Peer {
- public:
+public:
   explicit TWin32EditPeer(TCustomEdit& Edit) : TWin32Peer(Edit), FEdit(Edit) {}
   void Notified(WORD Code) override;
 
- protected:
+protected:
   void Describe(TWindowDesc& Window) const override;
   void Apply(TPeerChange What) override;
   // The styles every edit takes from the control.
@@ -78,48 +79,48 @@ class TWin32EditPeer : public TWin32Peer {
   virtual void PutText();
   virtual std::string WindowText() const;
 
- private:
+private:
   TCustomEdit& FEdit;
   // The change the window reports for a text we put there is not the user's.
   bool FPuttingText = false;
 };
 
 class TWin32MemoPeer : public TWin32EditPeer {
- public:
+public:
   explicit TWin32MemoPeer(TMemo& Memo) : TWin32EditPeer(Memo), FMemo(Memo) {}
 
- protected:
+protected:
   void Describe(TWindowDesc& Window) const override;
   void WindowCreated() override;
   void PutText() override;
   std::string WindowText() const override;
 
- private:
+private:
   const TMemo& FMemo;
 };
 
 class TWin32RichEditPeer final : public TWin32MemoPeer {
- public:
+public:
   explicit TWin32RichEditPeer(TRichEdit& RichEdit) : TWin32MemoPeer(RichEdit), FRichEdit(RichEdit) {}
 
- protected:
+protected:
   void Describe(TWindowDesc& Window) const override;
   void WindowCreated() override;
   void Apply(TPeerChange What) override;
   void PutText() override;
 
- private:
+private:
   const TRichEdit& FRichEdit;
 };
 
 class TWin32ProgressBarPeer final : public TWin32Peer {
- public:
+public:
   explicit TWin32ProgressBarPeer(TProgressBar& Bar) : TWin32Peer(Bar), FBar(Bar) {}
 
- protected:
+protected:
   void Describe(TWindowDesc& Window) const override;
   void Apply(TPeerChange What) override;
 
- private:
+private:
   const TProgressBar& FBar;
 };

@@ -92,18 +92,18 @@ HFONT CreateFontWithFallback(LOGFONTW Record) {
   return Font;
 }
 
-LOGFONTW FontRecord(const TFont& Font) {
+LOGFONTW FontRecord(const TFontDesc& Font) {
   LOGFONTW Record{};
-  Record.lfHeight = Font.Height();
-  Record.lfWeight = Font.IsBold() ? FW_BOLD : FW_NORMAL;
-  Record.lfItalic = (Font.Style() & fsItalic) != 0;
-  Record.lfUnderline = (Font.Style() & fsUnderline) != 0;
-  Record.lfStrikeOut = (Font.Style() & fsStrikeOut) != 0;
-  Record.lfCharSet = Font.Charset();
+  Record.lfHeight = Font.Height;
+  Record.lfWeight = Font.Bold ? FW_BOLD : FW_NORMAL;
+  Record.lfItalic = Font.Italic;
+  Record.lfUnderline = Font.Underline;
+  Record.lfStrikeOut = Font.StrikeOut;
+  Record.lfCharSet = Font.Charset;
   Record.lfQuality = DEFAULT_QUALITY;
   Record.lfPitchAndFamily =
-      Font.Pitch() == fpVariable ? VARIABLE_PITCH : (Font.Pitch() == fpFixed ? FIXED_PITCH : DEFAULT_PITCH);
-  const std::wstring Face = Wide(Font.Name()).substr(0, LF_FACESIZE - 1);
+      Font.Pitch == fpVariable ? VARIABLE_PITCH : (Font.Pitch == fpFixed ? FIXED_PITCH : DEFAULT_PITCH);
+  const std::wstring Face = Wide(Font.Name).substr(0, LF_FACESIZE - 1);
   std::copy(Face.begin(), Face.end(), Record.lfFaceName);
   return Record;
 }
@@ -176,10 +176,12 @@ void TWin32Peer::Apply(TPeerChange What) {
     case pcText:
       SetWindowTextW(FHandle, Wide(FControl.Caption()).c_str());
       break;
-    case pcBounds:
-      SetWindowPos(FHandle, nullptr, FControl.Left(), FControl.Top(), FControl.Width(), FControl.Height(),
+    case pcBounds: {
+      const TPixelBounds Bounds = FControl.ScaledBounds();
+      SetWindowPos(FHandle, nullptr, Bounds.Left, Bounds.Top, Bounds.Width, Bounds.Height,
                    SWP_NOZORDER | SWP_NOACTIVATE);
       break;
+    }
     case pcVisible:
       ShowWindow(FHandle, FControl.Visible() ? SW_SHOWNA : SW_HIDE);
       break;
@@ -187,7 +189,7 @@ void TWin32Peer::Apply(TPeerChange What) {
       EnableWindow(FHandle, FControl.Enabled());
       break;
     case pcFont: {
-      HFONT Created = CreateFontWithFallback(FontRecord(FControl.GetFont()));
+      HFONT Created = CreateWindowFont();
       SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Created), TRUE);
       if (FFont != nullptr) {
         DeleteObject(FFont);
@@ -206,6 +208,10 @@ void TWin32Peer::Apply(TPeerChange What) {
       break;
   }
 }
+
+HFONT TWin32Peer::CreateFontFor(const TFontDesc& Font) { return CreateFontWithFallback(FontRecord(Font)); }
+
+HFONT TWin32Peer::CreateWindowFont() const { return CreateFontFor(FControl.ScaledFontDesc()); }
 
 void TWin32Peer::Repaint() {
   if (FHandle != nullptr) {

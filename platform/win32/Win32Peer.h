@@ -14,7 +14,7 @@
 #include "win32/Win.h"
 
 class TWin32Peer : public TControlPeer {
- public:
+public:
   ~TWin32Peer() override;
   TWin32Peer(const TWin32Peer&) = delete;
   TWin32Peer& operator=(const TWin32Peer&) = delete;
@@ -35,7 +35,7 @@ class TWin32Peer : public TControlPeer {
   // The colours a standard control asks its parent for.
   LRESULT ControlColors(HDC DC);
 
- protected:
+protected:
   explicit TWin32Peer(TControl& Control);
 
   // The window to make: each kind names its class and adds its styles to
@@ -61,11 +61,16 @@ class TWin32Peer : public TControlPeer {
   void SetHandle(HWND Window) { FHandle = Window; }
 
   HFONT Font() const { return FFont; }
+  // The font the window shows its text in: the control's, at the form's
+  // scale. The window takes it on every font change.
+  virtual HFONT CreateWindowFont() const;
+  // A font as described, in a face the system has.
+  static HFONT CreateFontFor(const TFontDesc& Font);
   HBRUSH Brush() const { return FBrush; }
   // A colour as the system takes it.
   static COLORREF ToColorRef(TColor Color);
 
- private:
+private:
   TControl& FControl;
   HWND FHandle = nullptr;
   HFONT FFont = nullptr;

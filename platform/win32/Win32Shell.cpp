@@ -82,6 +82,18 @@ bool RegistryWriteInteger(TRegistryKey Key, const std::string& Name, int32_t Val
   return SetValue(Key, Name, REG_DWORD, &Data, sizeof Data);
 }
 
+std::vector<std::string> RegistryKeyNames(TRegistryKey Key) {
+  std::vector<std::string> Names;
+  // Key names are at most 255 characters.
+  wchar_t Name[256];
+  for (DWORD Index = 0;; ++Index) {
+    DWORD Length = 256;
+    if (RegEnumKeyExW(KeyHandle(Key), Index, Name, &Length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    Names.push_back(::Narrow(Name, Length));
+  }
+  return Names;
+}
+
 bool FindDataResource(const std::string& Name, const uint8_t*& Data, int64_t& Size) {
   HMODULE Module = GetModuleHandleW(nullptr);
   HRSRC Info = FindResourceW(Module, Wide(Name).c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);

@@ -1,6 +1,7 @@
 // Installers built by qvbuild (qvbuild.cmake), installed as a user installs
 // them: every file with its content and its source's time, the folders, the
-// shortcuts and the registry values, self-extracting and from disks.
+// shortcuts and the registry values, self-extracting (also signed, its data
+// pack before the certificate table) and from disks.
 
 #include <gtest/gtest.h>
 
@@ -98,23 +99,28 @@ void CheckInstalled(const std::string& Install, const std::string& Layout, const
 }
 
 class Qvbuild : public testing::Test {
- protected:
+protected:
   void SetUp() override { ASSERT_TRUE(os::InitializeCom()); }
   void TearDown() override { os::UninitializeCom(); }
 };
 
-TEST_F(Qvbuild, SelfExtractingInstallerInstallsEveryFile) {
+// The self-extracting installer in Layout ("sfx", "sfx-signed") of the fixture.
+void InstallSelfExtracting(const std::string& Layout) {
   const std::string Expected = SpecialFolder(CsidlProgramFiles) + "組立試験\\一体型\\";
   ForgetProduct("QV_E2E_SFX", "E2E\\QV_SFX", Expected);
-  const std::string Folder = Prepare("qv-sfx", {"sfx\\Setup.exe"});
+  const std::string Folder = Prepare("qv-" + Layout, {Layout + "\\Setup.exe"});
   driver::CloseProcess(StartInstaller(Folder));
   TWindow Form = WaitForTopWindow("OxForm", Caption, StartTimeoutMs);
-  ASSERT_EQ(WalkToDestination(Form, "qv-sfx-"), Expected);
+  ASSERT_EQ(WalkToDestination(Form, "qv-" + Layout + "-"), Expected);
   StartInstalling(Form);
   EXPECT_EQ(WaitForFinish(Form, RunTimeoutMs), SuccessText);
   Finish(Form);
   CheckInstalled(Expected, "SFX", "QvSfx", nullptr);
 }
+
+TEST_F(Qvbuild, SelfExtractingInstallerInstallsEveryFile) { InstallSelfExtracting("sfx"); }
+
+TEST_F(Qvbuild, SignedSelfExtractingInstallerInstallsEveryFile) { InstallSelfExtracting("sfx-signed"); }
 
 // How many disks the files take depends on how much of disk 1 the
 // installer itself takes; the test inserts each one as it is asked for.

@@ -1,6 +1,7 @@
 // The real Setup.exe, worked only as a user could: every page of the
 // wizard forward, back to the welcome page and forward again to the
-// progress page, with a screenshot of each page.
+// progress page, with a screenshot of each page. At any scale of the
+// screen (run-scenario's OX_E2E_DPI) the wizard is as large again.
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,9 @@ TEST_F(Wizard, WalksEveryPageBackToTheWelcomeAndOnToTheProgressPage) {
   Form = WaitForTopWindow("OxForm", WizardCaption, StartTimeoutMs);
 
   // Welcome.
-  EXPECT_EQ(driver::ClientWidth(Form), 480);
-  EXPECT_EQ(driver::ClientHeight(Form), 360);
+  const double Scale = driver::PixelsPerInch(Form) / 96.0;
+  EXPECT_NEAR(driver::ClientWidth(Form), 480 * Scale, 1.0);
+  EXPECT_NEAR(driver::ClientHeight(Form), 360 * Scale, 1.0);
   ExpectPage(Form, WelcomePage);
   EXPECT_EQ(Text(wcMessageMemo), std::string(ProductName) + "\n\n\nこのインストーラーは、ご使用のコンピュータへ\n「" +
                                      ProductName +

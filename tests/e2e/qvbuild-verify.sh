@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# qvbuild verify under Wine on the installers qvbuild built: both pass; a
-# copy with one byte changed in an entry's data fails, naming the pack and
-# the entry.
+# qvbuild verify under Wine on the installers qvbuild built: all pass, the
+# signed one too, whose signature osslsigncode verify accepts; a copy with
+# one byte changed in an entry's data fails, naming the pack and the entry.
 #   qvbuild-verify.sh WINE-RUN QVBUILD.exe OXPACK.exe FIXTURE-DIR WORK-DIR
 set -euo pipefail
 wine_run=$1 qvbuild=$2 oxpack=$3 fixture=$4 work=$5
@@ -10,6 +10,11 @@ fail() { echo "qvbuild-verify: $*" >&2; exit 1; }
 
 "$wine_run" "$qvbuild" verify "$fixture/sfx/Setup.exe" || fail "the self-extracting installer does not verify"
 "$wine_run" "$qvbuild" verify "$fixture/disks" || fail "the disks do not verify"
+"$wine_run" "$qvbuild" verify "$fixture/sfx-signed/Setup.exe" >"$work/signed.log" ||
+  fail "the signed self-extracting installer does not verify"
+grep -F "signed: a certificate table of" "$work/signed.log" >/dev/null || fail "verify does not see the signature"
+osslsigncode verify -CAfile "$fixture/signing/cert.pem" -in "$fixture/sfx-signed/Setup.exe" >"$work/ossl.log" 2>&1 ||
+  { cat "$work/ossl.log" >&2; fail "osslsigncode verify rejects the signed installer"; }
 
 # Flips the third byte of the first entry of the pack starting at OFFSET.
 damage() {

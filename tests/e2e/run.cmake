@@ -6,12 +6,13 @@
 #   run/long   self-extracting, sixteen files of 2 MB each
 # The uninstaller in every main pack is the fixture window. DemoTest.cpp
 # walks the demo's installer for `make demo` (examples/demo/run-demo).
+# OptionsTest.cpp starts the run's installers with /S, /D= and /LOG=.
 
 set(RUN_TEXTS ${CMAKE_CURRENT_SOURCE_DIR}/fixture/run)
 set(RUN_FIXTURES ${E2E_FIXTURES}/run)
 set(RUN_OXPACK ${PROJECT_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:oxpack>)
 
-target_sources(e2e_driver PRIVATE RunSteps.cpp RunTest.cpp DemoTest.cpp)
+target_sources(e2e_driver PRIVATE RunSteps.cpp RunTest.cpp DemoTest.cpp OptionsTest.cpp)
 target_link_libraries(e2e_driver PRIVATE ox_pack)
 
 # run_fixture(KIND SCRIPT DATA-PACKS...) where each data pack is
@@ -72,4 +73,5 @@ add_custom_target(e2e_run_packs ALL DEPENDS ${RUN_PACKS})
 
 if(TARGET Setup)
   e2e_scenario(e2e_run_test "Run.*" $<TARGET_FILE:Setup>)
+  e2e_scenario(e2e_options_test "Options.*" $<TARGET_FILE:Setup>)
 endif()

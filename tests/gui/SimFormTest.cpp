@@ -42,10 +42,8 @@ TEST_F(TFormTest, ClickReachesOnlyAVisibleEnabledButton) {
     bool Clicked;
   };
   const TCase Cases[] = {
-      {"reachable", true, true, true, true, true},
-      {"button disabled", false, true, true, true, false},
-      {"button hidden", true, false, true, true, false},
-      {"panel disabled", true, true, false, true, false},
+      {"reachable", true, true, true, true, true},       {"button disabled", false, true, true, true, false},
+      {"button hidden", true, false, true, true, false}, {"panel disabled", true, true, false, true, false},
       {"panel hidden", true, true, true, false, false},
   };
   for (const TCase& C : Cases) {
@@ -119,8 +117,8 @@ TEST_F(TFormTest, EditRunsOnChangeForEachNewText) {
 
   EXPECT_TRUE(Edit->UserSetText("D:\\アプリ"));
   EXPECT_TRUE(Edit->UserSetText("D:\\アプリ"));  // same text: no change
-  Edit->SetText("C:\\");                          // the program changes it too
-  Edit->TextChangedInWindow("C:\\x");             // the window reports typing
+  Edit->SetText("C:\\");                         // the program changes it too
+  Edit->TextChangedInWindow("C:\\x");            // the window reports typing
   Edit->SetReadOnly(true);
   EXPECT_FALSE(Edit->UserSetText("refused"));
   EXPECT_EQ(Seen, (std::vector<std::string>{"D:\\アプリ", "C:\\", "C:\\x"}));
@@ -164,6 +162,77 @@ TEST_F(TFormTest, FontsFollowTheParentUntilTheyGetTheirOwn) {
   EXPECT_EQ(Label->GetFont().Height(), -13);  // has a font of its own now
   EXPECT_TRUE(Label->GetFont().IsBold());
   EXPECT_EQ(Button->GetFont().Height(), -12);
+}
+
+TEST(TScaleTest, DesignNumbersRoundToTheNearestPixelHalvesAwayFromZero) {
+  struct TCase {
+    int Value, PPI, Scaled;
+  };
+  const TCase Cases[] = {
+      {91, 96, 91},    {91, 144, 137},  {-13, 144, -20}, {13, 144, 20},   {25, 120, 31},
+      {-16, 120, -20}, {480, 192, 960}, {0, 144, 0},     {319, 144, 479}, {-13, 72, -10},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Value << " at " << C.PPI);
+    EXPECT_EQ(ScaleToPPI(C.Value, C.PPI), C.Scaled);
+  }
+}
+
+// The form is shown at the screen's scale and rescaled when it moves; the
+// design numbers never change, so moving back gives the design again.
+TEST(TScaleTest, AFormShowsItsControlsAndFontsAtTheScreensScale) {
+  sim::ResetGui();
+  sim::SetScreenPPI(144);
+  TForm* Form = nullptr;
+  Application->CreateForm(Form);
+  Form->SetClientSize(480, 360);
+  auto* Panel = new TPanel(Form);
+  Panel->SetBounds(0, 320, 479, 39);
+  Panel->Font()->SetHeight(-13);
+  auto* Next = new TButton(Panel);
+  Next->SetBounds(280, 8, 91, 25);
+  auto* Loose = new TButton(nullptr);
+  Loose->SetBounds(10, 10, 10, 10);
+  EXPECT_EQ(Form->CurrentPPI(), DesignPPI);  // no window yet
+
+  Form->Show();
+  EXPECT_EQ(Form->CurrentPPI(), 144);
+  EXPECT_EQ(Next->CurrentPPI(), 144);
+  EXPECT_EQ(Form->Scaled(Form->ClientWidth()), 720);
+  EXPECT_EQ(Next->ScaledBounds(), (TPixelBounds{420, 12, 137, 38}));
+  EXPECT_EQ(Next->ScaledFontDesc().Height, -20);
+  EXPECT_EQ(Next->Left(), 280);
+  EXPECT_EQ(Next->GetFont().Height(), -13);
+  EXPECT_EQ(Loose->ScaledBounds(), (TPixelBounds{10, 10, 10, 10}));  // on no form
+
+  Form->ScaleForPPI(192);
+  EXPECT_EQ(Panel->ScaledBounds(), (TPixelBounds{0, 640, 958, 78}));
+  EXPECT_EQ(Next->ScaledFontDesc().Height, -26);
+  Form->ScaleForPPI(DesignPPI);
+  EXPECT_EQ(Next->ScaledBounds(), (TPixelBounds{280, 8, 91, 25}));
+  EXPECT_EQ(Next->ScaledFontDesc().Height, -13);
+  delete Loose;
+  delete Form;
+  sim::ResetGui();
+}
+
+// What a backend measures on the monitor, kept in design pixels, fits again
+// once scaled back.
+TEST(TScaleTest, UnscaledPixelsFitAgainOnceScaled) {
+  sim::ResetGui();
+  for (int PPI : {96, 120, 144, 168, 192, 288}) {
+    sim::SetScreenPPI(PPI);
+    TForm* Form = nullptr;
+    Application->CreateForm(Form);
+    Form->Show();
+    for (int Pixels = 0; Pixels <= 600; ++Pixels) {
+      const int Design = Form->Unscaled(Pixels);
+      ASSERT_GE(Form->Scaled(Design), Pixels) << Pixels << " at " << PPI;
+      ASSERT_LE(Form->Scaled(Design), Pixels + (PPI + 95) / 96) << Pixels << " at " << PPI;
+    }
+    delete Form;
+  }
+  sim::ResetGui();
 }
 
 TEST_F(TFormTest, LabelsShowTheirParentsColour) {

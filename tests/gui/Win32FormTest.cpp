@@ -13,6 +13,9 @@
 #include "JpegFixture.h"
 #include "SysUtils.h"
 #include "WindowDriver.h"
+#include "Application.h"
+#include "Forms.h"
+#include "Streams.h"
 
 namespace {
 
@@ -20,7 +23,7 @@ std::uint32_t RedLeftBlueRight(int X, int) { return X < 8 ? 0xFF0000 : 0x0000FF;
 
 // A form with one control of each kind, laid out like a wizard page.
 class TDemoForm : public TForm {
- public:
+public:
   explicit TDemoForm(TComponent* Owner) : TForm(Owner) {
     SetClientSize(480, 360);
     SetBorderStyle(bsSingle);
@@ -86,7 +89,7 @@ class TDemoForm : public TForm {
 };
 
 class TWin32FormTest : public ::testing::Test {
- protected:
+protected:
   void SetUp() override {
     Application->CreateForm(Form);
     Form->Show();
@@ -207,6 +210,62 @@ TEST_F(TWin32FormTest, ImageDrawsFromTheTopLeftWithoutStretching) {
   EXPECT_FALSE(NearColor(Beside, 0xFF0000));
 }
 
+// On a monitor at twice the design's pixels per inch the picture is drawn
+// twice as large, and still from the top-left corner.
+TEST_F(TWin32FormTest, ImageScalesItsPictureWithTheMonitor) {
+  TJPEGImage Picture;
+  const std::string Jpeg = EncodeJpeg(16, 8, RedLeftBlueRight);
+  Picture.LoadFromBytes(reinterpret_cast<const std::uint8_t*>(Jpeg.data()), Jpeg.size());
+  Form->Image->Picture()->Assign(&Picture);
+  driver::MoveToMonitorOfPPI(Window, 192);
+  Form->Repaint();
+  driver::TWindow Image = driver::WindowOf(*Form->Image);
+  EXPECT_EQ(driver::ClientWidth(Image), 320);
+  EXPECT_EQ(driver::ClientHeight(Image), 640);
+  EXPECT_TRUE(NearColor(driver::PixelAt(Image, 4, 12), 0xFF0000)) << std::hex << driver::PixelAt(Image, 4, 12);
+  EXPECT_TRUE(NearColor(driver::PixelAt(Image, 26, 12), 0x0000FF)) << std::hex << driver::PixelAt(Image, 26, 12);
+  const std::uint32_t Beside = driver::PixelAt(Image, 40, 4);
+  EXPECT_EQ(Beside, driver::PixelAt(Image, 4, 40));
+  EXPECT_FALSE(NearColor(Beside, 0x0000FF));
+}
+
+// The font of a monitor of another scale does not flatten rich text.
+TEST_F(TWin32FormTest, RichTextKeepsItsFormattingOnAMonitorOfAnotherScale) {
+  const std::string Rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 \\b Bold\\b0  plain\\par}";
+  TMemoryStream Stream;
+  Stream.WriteBuffer(Rtf.data(), static_cast<std::int64_t>(Rtf.size()));
+  Stream.SetPosition(0);
+  Form->Rich->LoadFromStream(Stream);
+  driver::TWindow Rich = driver::WindowOf(*Form->Rich);
+  ASSERT_TRUE(driver::IsBoldAt(Rich, 0));
+  driver::MoveToMonitorOfPPI(Window, 144);
+  EXPECT_TRUE(driver::IsBoldAt(Rich, 0));
+  EXPECT_FALSE(driver::IsBoldAt(Rich, 6));
+  EXPECT_EQ(driver::Text(Rich), "Bold plain");
+}
+
+// A caption too wide for its button at the button's font is set smaller
+// until it fits; one that fits keeps the font.
+TEST_F(TWin32FormTest, ButtonCaptionShrinksItsFontOnlyWhenItWouldNotFit) {
+  driver::TWindow Next = driver::WindowOf(*Form->Next);
+  struct TCase {
+    const char* Caption;
+    bool Fits;
+  };
+  for (const TCase& C : {TCase{"次へ(&N) >", true}, TCase{"インストールする(&I)", false}, TCase{"次へ", true}}) {
+    SCOPED_TRACE(C.Caption);
+    Form->Next->SetCaption(C.Caption);
+    const int Height = driver::FontHeight(Next);
+    EXPECT_LE(driver::TextExtent(Next, C.Caption).Width, driver::TextRoom(Next));
+    if (C.Fits) {
+      EXPECT_EQ(Height, -16);
+    } else {
+      EXPECT_GT(Height, -16);
+      EXPECT_LE(Height, -8);
+    }
+  }
+}
+
 TEST_F(TWin32FormTest, CloseBoxAsksTheCloseQuery) {
   bool Allow = false;
   Form->OnCloseQuery = [&](TComponent*, bool& CanClose) { CanClose = Allow; };
@@ -221,7 +280,7 @@ TEST_F(TWin32FormTest, CloseBoxAsksTheCloseQuery) {
 }
 
 class TSessionForm : public TDemoForm {
- public:
+public:
   using TDemoForm::TDemoForm;
   void WMEndSession(TMessage& Message) override {
     Ended = Message.WParam != 0;

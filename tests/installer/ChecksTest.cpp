@@ -14,6 +14,8 @@
 #include "sim/Sim.h"
 #include "sim/SimMachine.h"
 #include "sim/SimSystem.h"
+#include "Application.h"
+#include "Registry.h"
 
 namespace {
 
@@ -23,6 +25,11 @@ const std::string SampleEntry = UninstallKey("SAMPLE_APP");
 const char* const AppKey = "SOFTWARE\\Sample\\App";
 const std::string Overwrite = "レジストリに既に登録があります。上書きしても宜しいですか？";
 const std::string GroupError = "NetLocalGroupGetMembersのエラーです。";
+
+// A product in Windows' list of installed programs, installed in Location.
+void RegisterProduct(const std::string& ProductId, const std::string& Location) {
+  sim::SetRegistryString(HKEY_LOCAL_MACHINE, UninstallKey(ProductId), "InstallLocation", Location);
+}
 
 }  // namespace
 
@@ -103,8 +110,54 @@ TEST_F(WizardTest, DestinationChecksInTheirOrder) {
       {"\\\\server\\share\\dir", None, "ネットワークコンピューターにはインストールできません。"},
       {"dir", None, "インストール先が不正です。"},
       {"1:\\dir", None, "インストール先が不正です。"},
+      // Names Windows cannot create are refused before anything else is looked at.
+      {"C:\\bad<name>", None, "インストール先のフォルダ名が不正です。"},
+      {"C:\\a>b", None, "インストール先のフォルダ名が不正です。"},
+      {"C:\\a|b", None, "インストール先のフォルダ名が不正です。"},
+      {"C:\\a*", None, "インストール先のフォルダ名が不正です。"},
+      {"C:\\a\"b", None, "インストール先のフォルダ名が不正です。"},
+      {"C:\\a:b", None, "インストール先のフォルダ名が不正です。"},
+      {"C:\\a/b", None, "インストール先のフォルダ名が不正です。"},
+      {"C:\\a\tb", None, "インストール先のフォルダ名が不正です。"},
+      {"C:\\App\\\\Sub", None, "インストール先のフォルダ名が不正です。"},
+      {"C:\\App.", None, "インストール先のフォルダ名が不正です。"},
+      {"C:\\App \\Sub", None, "インストール先のフォルダ名が不正です。"},
+      {"C:\\Program Files\\..\\Windows", None, "インストール先のフォルダ名が不正です。"},
+      {"C:\\App\\CON", None, "インストール先のフォルダ名が不正です。"},
+      {"C:\\nul.txt", None, "インストール先のフォルダ名が不正です。"},
+      {"C:\\Lpt1 .x", None, "インストール先のフォルダ名が不正です。"},
+      {"C:App", None, "インストール先のフォルダ名が不正です。"},
+      {"Z:\\a<b", None, "インストール先のフォルダ名が不正です。"},
+      {"H:\\App", None, "Hドライブは存在しません。"},
       {"E:\\App", [] { sim::SetDriveType('E', os::dtRemovable); }, "ハードディスク以外にはインストールできません。"},
       {"F:\\App", [] { sim::SetDriveType('F', os::dtRemote); }, "ハードディスク以外にはインストールできません。"},
+      // Windows' folders and everything below them, and the folders the system names.
+      {"C:\\Windows", None, "システムのフォルダにはインストールできません。"},
+      {"c:\\windows\\", None, "システムのフォルダにはインストールできません。"},
+      {"C:\\Windows\\Temp\\App", None, "システムのフォルダにはインストールできません。"},
+      {"C:\\Windows\\System32", [] { sim::SetDriveFreeSpace('C', 0); },
+       "システムのフォルダにはインストールできません。"},
+      {"C:\\Program Files", None, "システムのフォルダにはインストールできません。"},
+      {"C:\\Users\\Hanako", [] { sim::SetSpecialFolder(40, "C:\\Users\\Hanako"); },
+       "システムのフォルダにはインストールできません。"},
+      {"C:\\Program Files (x86)", [] { sim::SetSpecialFolder(42, "C:\\Program Files (x86)"); },
+       "システムのフォルダにはインストールできません。"},
+      {"C:\\WindowsApps\\Sample", None, "", idOk},
+      // Another product's install folder, and anything below it.
+      {"C:\\Program Files\\Other", [] { RegisterProduct("OTHER", "C:\\Program Files\\Other\\"); },
+       "指定されたフォルダには、別のアプリケーションがインストールされています。"},
+      {"C:\\PROGRAM FILES\\other\\Plug-ins", [] { RegisterProduct("OTHER", "C:\\Program Files\\Other"); },
+       "指定されたフォルダには、別のアプリケーションがインストールされています。"},
+      {"C:\\Tools\\Old",
+       [] {
+         sim::SetRegistryString(HKEY_LOCAL_MACHINE,
+                                "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Old32",
+                                "InstallLocation", "\"C:\\Tools\\Old\"");
+       },
+       "指定されたフォルダには、別のアプリケーションがインストールされています。"},
+      {"C:\\Program Files\\OtherTwo", [] { RegisterProduct("OTHER", "C:\\Program Files\\Other\\"); }, "", idOk},
+      {"C:\\Program Files\\Sample", [] { RegisterProduct("Sample_App", "C:\\Program Files\\Sample\\"); }, "", idOk},
+      {"C:\\Anywhere", [] { RegisterProduct("AT_THE_ROOT", "C:\\"); }, "", idOk},
       {"C:\\Full", [] { sim::SetDriveFreeSpace('C', 2 * MB); }, "Cドライブの容量が足りません。必要空き容量は3MBです。"},
       {"G:\\NoAnswer", [] { sim::SetDriveType('G', os::dtFixed); },
        "Gドライブの容量が足りません。必要空き容量は3MBです。"},

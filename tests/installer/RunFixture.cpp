@@ -75,13 +75,17 @@ void RunTest::PutSelfExtractPack(const std::vector<TProductFile>& Files) {
 
 std::string RunTest::DiskPath(int Disk) { return "C:\\Setup\\Data" + std::to_string(Disk) + ".pak"; }
 
-void RunTest::Start() {
+void RunTest::PutMainPack() {
   std::vector<std::string> Lines = Header;
   Lines.insert(Lines.end(), Records.begin(), Records.end());
   TEntries Entries = {{"Setup.dat", JoinLines(Lines)}};
   Entries.insert(Entries.end(), MainEntries.begin(), MainEntries.end());
   const std::string Pack = MakePack(Entries);
   sim::SetDataResource("PACKDATA", std::vector<uint8_t>(Pack.begin(), Pack.end()));
+}
+
+void RunTest::Start() {
+  PutMainPack();
   InstData = new TInstData("C:\\Setup\\");
   ASSERT_TRUE(InstData->LoadScript());
   Application->CreateForm(InstallForm);

@@ -44,8 +44,10 @@ protected:
   // "C:\Setup\Data<Disk>.pak".
   static std::string DiskPath(int Disk);
 
-  // Loads the script, makes and shows the form and starts the run; Run
-  // lets it go until it has ended.
+  // The main pack of Header, Records and MainEntries as the "PACKDATA" resource.
+  void PutMainPack();
+  // PutMainPack, then loads the script, makes and shows the form and
+  // starts the run; Run lets it go until it has ended.
   void Start();
   void Run();
 

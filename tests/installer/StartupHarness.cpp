@@ -25,7 +25,7 @@ void Mark(const std::filesystem::path& Folder, const std::string& Kind, const st
 
 int main() {
   const std::filesystem::path Folder = std::filesystem::current_path();
-  const int ExitCode = RunInstaller([&] {
+  const int ExitCode = RunInstaller([&](const TSetupOptions&) {
     Mark(Folder, "wizard", os::ModuleFileName() + "\n" + std::to_string(os::CommandArguments().size()));
     while (!std::filesystem::exists(Folder / "release")) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   });

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Application.h"
+#include "ExitCodes.h"
 #include "InstallerFixture.h"
 #include "Installu.h"
 #include "Registry.h"
@@ -39,7 +40,14 @@ struct TStartupCase {
   bool WizardRuns = false;
   std::string SourceDir = "";
   int Uninstallers = 0;
+  int ExitCode = ecSuccess;
+  bool Silent = false;  // what the wizard is told
+  std::string Folder;
 };
+
+// What the stand-in for the wizard leaves as its outcome, so the tests see
+// it come out of the start-up unchanged.
+constexpr int WizardExitCode = ecWriteFailed;
 
 // The calls of a process that gets as far as the wizard, with the mutex
 // created; Before comes after COM is up.
@@ -52,16 +60,21 @@ TCalls ToTheWizard(const std::string& Folder, const TCalls& Before = {}) {
   return Calls;
 }
 
-const TCalls Relaunch = {
-    "InitializeCom",
-    "CreateTempFile C:\\Temp\\ QMX -> C:\\Temp\\QMX1.tmp",
-    "CopyFileOver C:\\Setup\\Setup.exe C:\\Temp\\QMX1.tmp",
-    "OpenOwnProcessForWait -> 100",
-    "StartProcess \"C:\\Temp\\QMX1.tmp\" 100 \"C:\\Setup\\Setup.exe\"",
-    "CloseKernelHandle 100",
-    "DeleteAtRestart C:\\Temp\\QMX1.tmp",
-    "UninitializeCom",
-};
+// The calls of a first launch that goes on from a temporary copy, which is
+// given Options after its own arguments.
+TCalls RelaunchWith(const std::string& Options) {
+  return {
+      "InitializeCom",
+      "CreateTempFile C:\\Temp\\ QMX -> C:\\Temp\\QMX1.tmp",
+      "CopyFileOver C:\\Setup\\Setup.exe C:\\Temp\\QMX1.tmp",
+      "OpenOwnProcessForWait -> 100",
+      "StartProcess \"C:\\Temp\\QMX1.tmp\" 100 \"C:\\Setup\\Setup.exe\"" + Options,
+      "CloseKernelHandle 100",
+      "DeleteAtRestart C:\\Temp\\QMX1.tmp",
+      "UninitializeCom",
+  };
+}
+const TCalls Relaunch = RelaunchWith("");
 
 std::vector<TStartupCase> Cases() {
   const char* const VersionError = "このバージョンのWindowsには対応しておりません。";
@@ -71,12 +84,21 @@ std::vector<TStartupCase> Cases() {
     TStartupCase T{"Windows NT 4"};
     T.Version = {os::opNt, 4, 0};
     T.Messages = {VersionError};
+    T.ExitCode = ecUnsupportedWindows;
     C.push_back(T);
   }
   {
     TStartupCase T{"Windows 9x"};
     T.Version = {os::opWindows9x, 5, 0};
     T.Messages = {VersionError};
+    T.ExitCode = ecUnsupportedWindows;
+    C.push_back(T);
+  }
+  {
+    TStartupCase T{"Windows NT 4, silent: no box"};
+    T.Version = {os::opNt, 4, 0};
+    T.Arguments = {"/S"};
+    T.ExitCode = ecUnsupportedWindows;
     C.push_back(T);
   }
   {
@@ -85,6 +107,7 @@ std::vector<TStartupCase> Cases() {
     T.Calls = ToTheWizard("C:\\Setup");
     T.WizardRuns = true;
     T.SourceDir = "C:\\Setup\\";
+    T.ExitCode = WizardExitCode;
     C.push_back(T);
   }
   {
@@ -94,11 +117,43 @@ std::vector<TStartupCase> Cases() {
     T.Calls = ToTheWizard("C:\\Setup");
     T.WizardRuns = true;
     T.SourceDir = "D:\\";
+    T.ExitCode = WizardExitCode;
+    C.push_back(T);
+  }
+  {
+    TStartupCase T{"self-extracting, options in any case reach the wizard"};
+    T.SelfExtract = true;
+    T.Arguments = {"/d=C:\\Apps\\サンプル", "/s"};
+    T.Calls = ToTheWizard("C:\\Setup");
+    T.WizardRuns = true;
+    T.SourceDir = "C:\\Setup\\";
+    T.ExitCode = WizardExitCode;
+    T.Silent = true;
+    T.Folder = "C:\\Apps\\サンプル";
     C.push_back(T);
   }
   {
     TStartupCase T{"multi-file, first launch"};
     T.Calls = Relaunch;
+    T.ExitCode = ecHandedOver;
+    C.push_back(T);
+  }
+  {
+    // Quoted, so the copy gets back a folder ending in a backslash.
+    TStartupCase T{"multi-file, first launch with options: the copy is given them"};
+    T.Arguments = {"/D=C:\\My Apps\\"};
+    T.Calls = RelaunchWith(" \"/D=C:\\My Apps\\\\\"");
+    T.ExitCode = ecHandedOver;
+    C.push_back(T);
+  }
+  {
+    TStartupCase T{"multi-file, silent first launch: no copy, the wizard runs here"};
+    T.Arguments = {"/S"};
+    T.Calls = ToTheWizard("C:\\Setup");
+    T.WizardRuns = true;
+    T.SourceDir = "C:\\Setup\\";
+    T.ExitCode = WizardExitCode;
+    T.Silent = true;
     C.push_back(T);
   }
   {
@@ -108,6 +163,18 @@ std::vector<TStartupCase> Cases() {
     T.Calls = ToTheWizard("C:\\Temp", {"WaitForHandle 77", "CloseKernelHandle 77"});
     T.WizardRuns = true;
     T.SourceDir = "D:\\";
+    T.ExitCode = WizardExitCode;
+    C.push_back(T);
+  }
+  {
+    TStartupCase T{"multi-file, a relaunched copy given options"};
+    T.Module = "C:\\Temp\\QMX1.tmp";
+    T.Arguments = {"77", "D:\\Setup.exe", "/D=C:\\My Apps\\"};
+    T.Calls = ToTheWizard("C:\\Temp", {"WaitForHandle 77", "CloseKernelHandle 77"});
+    T.WizardRuns = true;
+    T.SourceDir = "D:\\";
+    T.ExitCode = WizardExitCode;
+    T.Folder = "C:\\My Apps\\";
     C.push_back(T);
   }
   {
@@ -117,6 +184,7 @@ std::vector<TStartupCase> Cases() {
     T.Calls = ToTheWizard("C:\\Temp", {"WaitForHandle 0", "CloseKernelHandle 0"});
     T.WizardRuns = true;
     T.SourceDir = "D:\\";
+    T.ExitCode = WizardExitCode;
     C.push_back(T);
   }
   {
@@ -125,6 +193,7 @@ std::vector<TStartupCase> Cases() {
     T.Arguments = Copy;
     T.StartingExeExists = false;
     T.Calls = {"InitializeCom", "WaitForHandle 77", "CloseKernelHandle 77", "UninitializeCom"};
+    T.ExitCode = ecDataDamaged;
     C.push_back(T);
   }
   {
@@ -133,6 +202,7 @@ std::vector<TStartupCase> Cases() {
     T.OtherInstallerRuns = true;
     T.Calls = {"InitializeCom", "SetCurrentFolder C:\\Setup", std::string("OpenNamedMutex ") + Mutex + " -> 100",
                "CloseKernelHandle 100", "UninitializeCom"};
+    T.ExitCode = ecAlreadyRunning;
     C.push_back(T);
   }
   {
@@ -140,6 +210,15 @@ std::vector<TStartupCase> Cases() {
     T.ProductInstalled = true;
     T.Calls = {"InitializeCom", "UninitializeCom"};
     T.Uninstallers = 1;
+    T.ExitCode = ecAlreadyInstalled;
+    C.push_back(T);
+  }
+  {
+    TStartupCase T{"the product is installed already, silent: its uninstaller is not opened"};
+    T.ProductInstalled = true;
+    T.Arguments = {"/S"};
+    T.Calls = {"InitializeCom", "UninitializeCom"};
+    T.ExitCode = ecAlreadyInstalled;
     C.push_back(T);
   }
   {
@@ -148,6 +227,7 @@ std::vector<TStartupCase> Cases() {
     T.SelfExtract = true;
     T.ScriptLoads = false;
     T.Calls = Relaunch;
+    T.ExitCode = ecHandedOver;
     C.push_back(T);
   }
   {
@@ -158,6 +238,7 @@ std::vector<TStartupCase> Cases() {
     T.Calls = ToTheWizard("C:\\Temp", {"WaitForHandle 77", "CloseKernelHandle 77"});
     T.WizardRuns = true;
     T.SourceDir = "D:\\";
+    T.ExitCode = WizardExitCode;
     C.push_back(T);
   }
   {
@@ -168,6 +249,36 @@ std::vector<TStartupCase> Cases() {
     T.Messages = {"ウィザードの失敗"};
     T.WizardRuns = true;
     T.SourceDir = "C:\\Setup\\";
+    T.ExitCode = ecUnexpected;
+    C.push_back(T);
+  }
+  {
+    TStartupCase T{"an error in the silent wizard is not shown"};
+    T.SelfExtract = true;
+    T.WizardThrows = true;
+    T.Arguments = {"/S"};
+    T.Calls = ToTheWizard("C:\\Setup");
+    T.WizardRuns = true;
+    T.SourceDir = "C:\\Setup\\";
+    T.ExitCode = ecUnexpected;
+    T.Silent = true;
+    C.push_back(T);
+  }
+  const std::string Usage =
+      "」が不正です。\n\n使用できるオプション：\n/S\t\tサイレントインストール\n/D=フォルダ\tインストール先\n"
+      "/LOG=ファイル\tログファイル";
+  for (const std::vector<std::string>& Wrong :
+       {std::vector<std::string>{"/X"}, {"/S=1"}, {"/D"}, {"/D="}, {"/LOG"}, {"/D=C:\\A", "/D=C:\\B"}}) {
+    TStartupCase T{"an option not understood"};
+    T.Arguments = Wrong;
+    T.Messages = {"コマンドラインのオプション「" + Wrong.back() + Usage};
+    T.ExitCode = ecBadCommandLine;
+    C.push_back(T);
+  }
+  {
+    TStartupCase T{"an option not understood, silent: no box"};
+    T.Arguments = {"/Q", "/S"};
+    T.ExitCode = ecBadCommandLine;
     C.push_back(T);
   }
   return C;
@@ -208,14 +319,17 @@ TEST_F(StartupTest, EachWayOfStartingEndsAsItShould) {
     Prepare(C);
     bool WizardRan = false, Loaded = false;
     std::string SourceDir, Title;
-    const int ExitCode = RunInstaller([&] {
+    TSetupOptions Options;
+    const int ExitCode = RunInstaller([&](const TSetupOptions& Given) {
       WizardRan = true;
+      Options = Given;
       SourceDir = InstData->SourceDir;
       Loaded = InstData->Loaded;
       Title = Application->Title;
       if (C.WizardThrows) throw Exception("ウィザードの失敗");
+      Application->ExitCode = WizardExitCode;
     });
-    EXPECT_EQ(ExitCode, 0) << C.Name;
+    EXPECT_EQ(ExitCode, C.ExitCode) << C.Name;
     EXPECT_EQ(sim::ProcessCalls(), C.Calls) << C.Name;
     std::vector<std::string> Messages;
     for (const sim::TMessageBoxCall& Box : sim::MessageBoxes()) Messages.push_back(Box.Text);
@@ -225,6 +339,8 @@ TEST_F(StartupTest, EachWayOfStartingEndsAsItShould) {
       EXPECT_EQ(SourceDir, C.SourceDir) << C.Name;
       EXPECT_EQ(Title, "ZOVETRIA Installer") << C.Name;
       EXPECT_EQ(Loaded, C.ScriptLoads) << C.Name;
+      EXPECT_EQ(Options.Silent, C.Silent) << C.Name;
+      EXPECT_EQ(Options.Folder, C.Folder) << C.Name;
     }
     EXPECT_EQ(int(sim::ShellExecutes().size()), C.Uninstallers) << C.Name;
     EXPECT_EQ(InstData, nullptr) << C.Name;
@@ -233,7 +349,7 @@ TEST_F(StartupTest, EachWayOfStartingEndsAsItShould) {
 
 TEST_F(StartupTest, TheVersionErrorBoxHasItsCaptionAndOnlyAnOkButton) {
   sim::SetOsVersion({os::opNt, 4, 0});
-  RunInstaller([] {});
+  RunInstaller([](const TSetupOptions&) {});
   ASSERT_EQ(sim::MessageBoxes().size(), 1u);
   EXPECT_EQ(sim::MessageBoxes()[0].Caption, "バージョンエラー");
   EXPECT_EQ(sim::MessageBoxes()[0].Flags, unsigned(mbOk));
@@ -242,7 +358,7 @@ TEST_F(StartupTest, TheVersionErrorBoxHasItsCaptionAndOnlyAnOkButton) {
 TEST_F(StartupTest, TheFirstLaunchLeavesACopyOfItselfInTheTemporaryFolder) {
   for (const TStartupCase& C : Cases())
     if (std::string(C.Name) == "multi-file, first launch") Prepare(C);
-  RunInstaller([] {});
+  RunInstaller([](const TSetupOptions&) {});
   TFileStream Copy("C:\\Temp\\QMX1.tmp", fmOpenRead);
   std::string Bytes(size_t(Copy.Size()), '\0');
   Copy.ReadBuffer(Bytes.data(), Copy.Size());
@@ -253,9 +369,10 @@ TEST(FormatRelaunchCommand, HoldsTwoFullLengthPathsAndTheHandle) {
   const std::string CopyPath = "C:\\" + std::string(252, 'T') + ".tmp";  // 259 characters
   const std::string StartPath = "D:\\" + std::string(252, 'S') + ".exe";
   ASSERT_EQ(CopyPath.size(), 259u);
-  const std::string Line = FormatRelaunchCommand(CopyPath, 2147483647, StartPath);
+  const std::string Line = FormatRelaunchCommand(CopyPath, 2147483647, StartPath, "");
   EXPECT_EQ(Line, "\"" + CopyPath + "\" 2147483647 \"" + StartPath + "\"");
-  EXPECT_EQ(FormatRelaunchCommand("a", 1234, "b"), "\"a\" 1234 \"b\"");
+  EXPECT_EQ(FormatRelaunchCommand("a", 1234, "b", ""), "\"a\" 1234 \"b\"");
+  EXPECT_EQ(FormatRelaunchCommand("a", 1234, "b", "\"/S\""), "\"a\" 1234 \"b\" \"/S\"");
 }
 
 }  // namespace

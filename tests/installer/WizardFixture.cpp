@@ -33,6 +33,7 @@ void WizardTest::SetUpSystem(bool NetworkLibrary, bool AllNetworkFunctions) {
   sim::SetTempFolder("C:\\Temp\\");
   sim::SetSpecialFolder(CsidlProgramFiles, "C:\\Program Files");
   sim::SetSpecialFolder(CsidlSystem, "C:\\Windows\\System32");
+  sim::SetWindowsFolder("C:\\Windows");
   if (!NetworkLibrary) return;
   std::vector<std::string> Functions = {os::NetApiBufferFreeFunctionName};
   if (AllNetworkFunctions) Functions.push_back(os::LocalGroupGetMembersFunctionName);

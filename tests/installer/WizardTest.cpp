@@ -12,6 +12,7 @@
 #include "Application.h"
 #include "Bytes.h"
 #include "DefaultPicture.h"
+#include "ExitCodes.h"
 #include "Installu.h"
 #include "WizardFixture.h"
 #include "WizardIds.h"
@@ -106,19 +107,8 @@ TEST_F(WizardTest, FailureTextsWhenThePackOrTheScriptIsMissingOrDamaged) {
          T.Start({{"Readme.txt", ReadmeText}});
        },
        "インストールに失敗しました。\n\n\nインストール情報が見つかりません。" + Hint},
-      {"damaged picture",
-       [](WizardTest& T) {
-         T.Start({{"Setup.dat", Script({})}, {"Picture.bmp", "BM not a picture"}});
-       },
-       "インストールに失敗しました。\n\n\nインストールの準備中にエラーが起きました。" + Hint},
       {"script claiming more than a script holds",
        [](WizardTest& T) { T.StartWithPack(WithClaimedSize(MakePack({{"Setup.dat", Script({})}}), 0, INT32_MAX)); },
-       Damaged},
-      {"picture claiming more than a picture holds",
-       [](WizardTest& T) {
-         T.StartWithPack(
-             WithClaimedSize(MakePack({{"Picture.jpg", "JFIF"}, {"Setup.dat", Script({})}}), 0, MaxTextSize + 1));
-       },
        Damaged},
   };
   for (const TCase& C : Cases) {
@@ -135,6 +125,7 @@ TEST_F(WizardTest, FailureTextsWhenThePackOrTheScriptIsMissingOrDamaged) {
     EXPECT_EQ(Form().MessageMemo->Text(), C.Text);
     EXPECT_EQ(Form().NextButton->Caption(), "完了(&F)");
     EXPECT_EQ(Form().Caption(), "QVInstall");
+    EXPECT_EQ(Application->ExitCode, ecDataDamaged);
     // The finish button is the only way on, and it closes.
     EXPECT_TRUE(Form().NextButton->UserClick());
     EXPECT_FALSE(Form().Visible());
@@ -444,10 +435,19 @@ TEST_F(WizardTest, SidePictureComesFromThePackBitmapFirstElseStaysBuiltIn) {
     TEntries Pictures;
     int Width, Height;
   };
+  // The start of a PNG file: what a picture saved in another format under
+  // the JPEG name holds.
+  const char PngStart[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\xa0\0\0\x01\x40\x08\x02\0\0\0";
+  const std::string Png(PngStart, sizeof PngStart - 1);
   const std::vector<TCase> Cases = {
       {"none", {}, 160, 320},
       {"bitmap", {{"Picture.bmp", TinyBitmap()}}, 2, 1},
       {"both", {{"Picture.jpg", BuiltInPicture()}, {"Picture.bmp", TinyBitmap()}}, 2, 1},
+      // A picture that cannot be read leaves the built-in one, and the wizard goes on.
+      {"a PNG named Picture.jpg", {{"Picture.jpg", Png}}, 160, 320},
+      {"an empty JPEG", {{"Picture.jpg", ""}}, 160, 320},
+      {"a damaged bitmap", {{"Picture.bmp", "BM not a picture"}}, 160, 320},
+      {"a bitmap cut short", {{"Picture.bmp", TinyBitmap().substr(0, 40)}}, 160, 320},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -464,6 +464,15 @@ TEST_F(WizardTest, SidePictureComesFromThePackBitmapFirstElseStaysBuiltIn) {
       EXPECT_EQ(Picture.Graphic().Pixel(0, 0), 0xFF0000u);
     }
   }
+}
+
+// A record that claims more than a picture can hold is not read into
+// memory: the built-in picture stays and the wizard goes on.
+TEST_F(WizardTest, PictureClaimingMoreThanAPictureHoldsLeavesTheBuiltInOne) {
+  StartWithPack(WithClaimedSize(MakePack({{"Picture.jpg", "JFIF"}, {"Setup.dat", Script({})}}), 0, MaxTextSize + 1));
+  EXPECT_EQ(Form().Page(), psWelcome);
+  EXPECT_EQ(Form().PictureImage->GetPicture().Width(), 160);
+  EXPECT_EQ(Form().PictureImage->GetPicture().Height(), 320);
 }
 
 TEST_F(WizardTest, BuiltInPictureIsAQuietEveningSky) {

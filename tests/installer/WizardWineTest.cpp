@@ -1,5 +1,6 @@
 // The wizard form on real windows, under Wine: every control is a window at
-// its designed place and size with its control ID, the frame is fixed, and
+// its designed place, size and font, scaled to the monitor's pixels per
+// inch, with its control ID, and no text is cut; the frame is fixed, and
 // Next on the welcome page passes the real registry and administrator
 // checks.
 
@@ -7,7 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,17 +53,17 @@ protected:
   driver::TWindow Window = nullptr;
 };
 
-}  // namespace
+// The designed layout (installer/Installf.cpp) in design pixels, with the
+// control IDs. Width 0: a heading, sized to its text.
+struct TRow {
+  const char* Name;
+  TControl* Control;
+  TWizardControl Id;
+  int Left, Top, Width, Height;
+};
 
-TEST_F(WizardWineTest, EveryControlIsAWindowAtItsDesignedPlaceWithItsId) {
-  TInstallForm& F = *InstallForm;
-  struct TRow {
-    const char* Name;
-    TControl* Control;
-    TWizardControl Id;
-    int Left, Top, Width, Height;  // Width 0: a heading, sized to its text
-  };
-  const std::vector<TRow> Rows = {
+std::vector<TRow> DesignedLayout(TInstallForm& F) {
+  return {
       {"PicturePanel", F.PicturePanel, wcPicturePanel, 0, 0, 160, 320},
       {"PictureImage", F.PictureImage, wcPictureImage, 0, 0, 160, 320},
       {"ButtonPanel", F.ButtonPanel, wcButtonPanel, 0, 320, 479, 39},
@@ -99,28 +102,129 @@ TEST_F(WizardWineTest, EveryControlIsAWindowAtItsDesignedPlaceWithItsId) {
       {"AllProgressBar", F.AllProgressBar, wcAllProgressBar, 20, 176, 281, 16},
       {"FileProgressBar", F.FileProgressBar, wcFileProgressBar, 20, 204, 281, 16},
   };
-  for (const TRow& R : Rows) {
+}
+
+// Actual is within a pixel of the design's Design at PPI.
+testing::AssertionResult NearScaled(int Actual, int Design, int PPI) {
+  const double Expected = Design * PPI / 96.0;
+  if (std::abs(Actual - Expected) <= 1.0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << Actual << " is not within a pixel of " << Design << " x " << PPI
+                                     << " / 96 = " << Expected;
+}
+
+// The kinds whose windows draw text in a font of their own.
+bool ShowsText(TControlKind Kind) {
+  return Kind != wkForm && Kind != wkPanel && Kind != wkImage && Kind != wkProgressBar && Kind != wkRichEdit;
+}
+
+// Every control where the design puts it, scaled to PPI, with its ID and
+// its font scaled too.
+void ExpectLayoutAt(TInstallForm& F, driver::TWindow Window, int PPI) {
+  EXPECT_TRUE(NearScaled(driver::ClientWidth(Window), 480, PPI));
+  EXPECT_TRUE(NearScaled(driver::ClientHeight(Window), 360, PPI));
+  const std::vector<TRow> Rows = DesignedLayout(F);
+  for (size_t I = 0; I < Rows.size(); ++I) {
+    const TRow& R = Rows[I];
     SCOPED_TRACE(R.Name);
     // A driver program finds the controls by these IDs.
     driver::TWindow Control = driver::FindControlWindow(Window, R.Id);
     ASSERT_NE(Control, nullptr);
     EXPECT_EQ(Control, driver::WindowOf(*R.Control));
     const driver::TBounds B = driver::BoundsOf(Control);
-    EXPECT_EQ(B.Left, R.Left);
-    EXPECT_EQ(B.Top, R.Top);
+    EXPECT_TRUE(NearScaled(B.Left, R.Left, PPI));
+    EXPECT_TRUE(NearScaled(B.Top, R.Top, PPI));
     if (R.Width != 0) {
-      EXPECT_EQ(B.Width, R.Width);
-      EXPECT_EQ(B.Height, R.Height);
+      EXPECT_TRUE(NearScaled(B.Width, R.Width, PPI));
+      EXPECT_TRUE(NearScaled(B.Height, R.Height, PPI));
     } else {
-      EXPECT_GT(B.Width, 0);
-      EXPECT_GT(B.Height, 0);
+      const driver::TSize Text = driver::TextExtent(Control, driver::Text(Control));
+      EXPECT_GT(Text.Width, 0);
+      EXPECT_GE(B.Width, Text.Width);
+      EXPECT_GE(B.Height, Text.Height);
+    }
+    if (ShowsText(R.Control->Kind())) {
+      EXPECT_TRUE(NearScaled(-driver::FontHeight(Control), -R.Control->GetFont().Height(), PPI));
     }
   }
 }
 
+// On the destination page: every button caption, the destination folder
+// (the default one, and the demo product's, the longest the project ships)
+// and every label fits its control.
+void ExpectNoTextCut(TInstallForm& F) {
+  const std::string Default = F.PathEdit->Text();
+  for (const std::string& Folder : {Default, std::string("C:\\Program Files\\ZOVETRIA Demo\\")}) {
+    F.PathEdit->SetText(Folder);
+    for (TControl* Control : std::initializer_list<TControl*>{F.BackButton, F.NextButton, F.CancelButton,
+                                                              F.DefaultButton, F.PathButton, F.PathEdit}) {
+      const driver::TWindow W = driver::WindowOf(*Control);
+      const std::string Text = driver::Text(W);
+      SCOPED_TRACE(Text);
+      const driver::TSize Size = driver::TextExtent(W, Text);
+      EXPECT_LE(Size.Width, driver::TextRoom(W));
+      EXPECT_LE(Size.Height, driver::ClientHeight(W));
+    }
+  }
+  F.PathEdit->SetText(Default);
+  EXPECT_EQ(driver::Text(driver::WindowOf(*F.NextButton)), "インストール(&I)");
+  // A label's line is a pixel or two higher than the label, as designed: the
+  // leading below the characters may go.
+  for (TLabel* Label : {F.PathLabel6, F.InstallLabel2, F.InstallLabel3}) {
+    const driver::TWindow W = driver::WindowOf(*Label);
+    SCOPED_TRACE(driver::Text(W));
+    EXPECT_LE(driver::TextExtent(W, driver::Text(W)).Width, driver::ClientWidth(W));
+  }
+  // A word-wrapped label breaks into no more lines than it shows.
+  for (TLabel* Label : {F.ReadmeLabel2, F.LicenseLabel2, F.PathLabel2, F.PathLabel3, F.PathLabel4}) {
+    const driver::TWindow W = driver::WindowOf(*Label);
+    SCOPED_TRACE(driver::Text(W));
+    const int Line = driver::TextExtent(W, driver::Text(W)).Height;
+    const int Lines = driver::TextExtent(W, driver::Text(W), driver::ClientWidth(W)).Height / Line;
+    EXPECT_LE(Lines, (driver::ClientHeight(W) + Line / 2) / Line);
+  }
+}
+}  // namespace
+
+// The layout tests also run with the prefix at 144 and 192 pixels per inch
+// (CMakeLists.txt): the form takes the monitor's scale from Windows.
+using WizardLayoutWineTest = WizardWineTest;
+
+TEST_F(WizardLayoutWineTest, EveryControlIsAWindowAtItsScaledPlaceWithItsIdAndFont) {
+  EXPECT_EQ(InstallForm->CurrentPPI(), driver::PixelsPerInch(Window));
+  ExpectLayoutAt(*InstallForm, Window, driver::PixelsPerInch(Window));
+}
+
+TEST_F(WizardLayoutWineTest, NoTextIsCutOnAnyPage) {
+  driver::Click(driver::WindowOf(*InstallForm->NextButton));
+  driver::Click(driver::WindowOf(*InstallForm->NextButton));
+  ASSERT_EQ(InstallForm->Page(), psPath);
+  ExpectNoTextCut(*InstallForm);
+}
+
+// Windows tells the form it is on a monitor of another scale, as when the
+// user drags it there; back at the first one, it is as it was.
+TEST_F(WizardLayoutWineTest, MovingToAMonitorOfAnotherScaleScalesEverythingAgain) {
+  driver::Click(driver::WindowOf(*InstallForm->NextButton));
+  driver::Click(driver::WindowOf(*InstallForm->NextButton));
+  ASSERT_EQ(InstallForm->Page(), psPath);
+  const int FirstPPI = InstallForm->CurrentPPI();
+  for (int PPI : {144, 192, 120, FirstPPI}) {
+    SCOPED_TRACE(PPI);
+    driver::MoveToMonitorOfPPI(Window, PPI);
+    EXPECT_EQ(InstallForm->CurrentPPI(), PPI);
+    ExpectLayoutAt(*InstallForm, Window, PPI);
+    ExpectNoTextCut(*InstallForm);
+  }
+  for (const TRow& R : DesignedLayout(*InstallForm)) {
+    SCOPED_TRACE(R.Name);
+    const TPixelBounds Expected{ScaleToPPI(R.Left, FirstPPI), ScaleToPPI(R.Top, FirstPPI),
+                                ScaleToPPI(R.Control->Width(), FirstPPI), ScaleToPPI(R.Control->Height(), FirstPPI)};
+    const driver::TBounds B = driver::BoundsOf(driver::WindowOf(*R.Control));
+    EXPECT_EQ((TPixelBounds{B.Left, B.Top, B.Width, B.Height}), Expected);
+  }
+}
+
 TEST_F(WizardWineTest, FixedFrameWithTheProductsCaptionOnTheWelcomePage) {
-  EXPECT_EQ(driver::ClientWidth(Window), 480);
-  EXPECT_EQ(driver::ClientHeight(Window), 360);
   const driver::TFrame Frame = driver::FrameOf(Window);
   EXPECT_FALSE(Frame.Sizeable);
   EXPECT_TRUE(Frame.SystemMenu);

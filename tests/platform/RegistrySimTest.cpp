@@ -61,6 +61,41 @@ TEST_F(RegistrySimTest, ARootWithoutWriteAccessOpensNothing) {
   EXPECT_THROW(Registry.WriteInteger("N", 1), ERegistryException);
 }
 
+TEST_F(RegistrySimTest, KeyNamesAreTheKeysRightBelowTheOpenOne) {
+  sim::SetRegistryString(HKEY_LOCAL_MACHINE, "Software\\List\\Alpha", "X", "1");
+  sim::SetRegistryString(HKEY_LOCAL_MACHINE, "Software\\List\\Beta\\Deeper", "X", "1");
+  sim::SetRegistryString(HKEY_LOCAL_MACHINE, "Software\\Lister", "X", "1");
+  sim::SetRegistryString(HKEY_CURRENT_USER, "Software\\List\\Gamma", "X", "1");
+  TRegistry Registry;
+  Registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  EXPECT_TRUE(Registry.GetKeyNames().empty()) << "no key open";
+  ASSERT_TRUE(Registry.OpenKey("SOFTWARE\\LIST", false));
+  // The sim keeps names as it compares them, in upper case.
+  EXPECT_EQ(Registry.GetKeyNames(), (std::vector<std::string>{"ALPHA", "BETA"}));
+  ASSERT_TRUE(Registry.OpenKey("Software\\List\\Alpha", false));
+  EXPECT_TRUE(Registry.GetKeyNames().empty());
+}
+
+TEST_F(RegistrySimTest, EachValueWrittenIsReportedWithItsKey) {
+  std::vector<std::string> Reported;
+  TRegistry Registry;
+  Registry.OnWrite = [&](os::TRegistryRoot Root, const std::string& Key, const std::string& Name,
+                         const std::string& Value) {
+    Reported.push_back(std::to_string(int(Root)) + " " + Key + " " + Name + "=" + Value);
+  };
+  Registry.SetRootKey(HKEY_CURRENT_USER);
+  ASSERT_TRUE(Registry.OpenKey("\\Software\\App", true));
+  Registry.WriteString("Path", "C:\\アプリ");
+  Registry.WriteInteger("Count", -3);
+  sim::SetRegistryWritable(HKEY_CURRENT_USER, false);
+  EXPECT_FALSE(Registry.OpenKey("Software\\App", false));
+  EXPECT_THROW(Registry.WriteString("Lost", "x"), ERegistryException);
+  const std::string User = std::to_string(int(HKEY_CURRENT_USER));
+  EXPECT_EQ(Reported,
+            (std::vector<std::string>{User + " Software\\App Path=C:\\アプリ", User + " Software\\App Count=-3"}))
+      << "a value that could not be written is not reported";
+}
+
 TEST_F(RegistrySimTest, ResourceStreamReadsTheNamedResource) {
   EXPECT_THROW(TResourceStream("PACKDATA"), EResNotFound);
   sim::SetDataResource("PACKDATA", {1, 2, 3, 4, 5});

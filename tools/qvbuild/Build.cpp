@@ -1,5 +1,6 @@
 #include "Build.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "Picture.h"
 #include "Project.h"
 #include "Script.h"
+#include "Sign.h"
 #include "Texts.h"
 #include "Uninstaller.h"
 
@@ -20,7 +22,7 @@ namespace {
 // A folder of this build inside the output folder, removed with whatever is
 // left in it; so is the output folder when the build made it and it stays empty.
 class TWorkFolder {
- public:
+public:
   explicit TWorkFolder(const fs::path& OutDir) : FOutDir(OutDir) {
     std::error_code Error;
     FMadeOutDir = fs::create_directories(OutDir, Error);
@@ -41,7 +43,7 @@ class TWorkFolder {
   // A path inside, with a trailing separator for a folder.
   std::string operator()(const std::string& Name) const { return Utf8FromPath(FPath / PathFromUtf8(Name)); }
 
- private:
+private:
   fs::path FOutDir;
   bool FMadeOutDir = false;
   fs::path FPath;
@@ -140,13 +142,28 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
   const TScript Script = WriteScript(P, Payload);
   const std::string StubPath = InstallerStub(P);
   const std::string Stub = ReadWholeFile(StubPath);
+  const std::optional<TSigner> Signer = P.Sign.Enabled ? std::optional<TSigner>(std::in_place, P, Epoch) : std::nullopt;
 
   TBuildReport Report;
-  const std::vector<TMadeEntry> Made = MadeEntries(P, Script, Epoch, Report.Notes);
+  std::vector<TMadeEntry> Made = MadeEntries(P, Script, Epoch, Report.Notes);
 
   const TWorkFolder Work(PathFromUtf8(OutDir));
   MakeFolder(Work("out"));
-  const std::string Setup = WithPackData(Stub, MainPack(Made, Work, Progress), StubPath);
+  if (Signer) MakeFolder(Work("sign"));
+  // Each executable is signed when nothing more is written into it.
+  const auto Signed = [&](const std::string& Executable, const std::string& Name) {
+    return Signer ? Signer->Sign(Executable, Name, Work("sign/")) : Executable;
+  };
+  if (Signer) {
+    const auto Uninstaller =
+        std::find_if(Made.begin(), Made.end(), [](const TMadeEntry& E) { return E.Name == "Uninst.exe"; });
+    if (IsSigned(Uninstaller->Bytes))
+      Report.Notes.push_back("the uninstaller is signed already: its own signature is kept");
+    else
+      Uninstaller->Bytes = Signed(Uninstaller->Bytes, "Uninst.exe");
+  }
+  Report.Signed = Signer.has_value();
+  const std::string Packed = WithPackData(Stub, MainPack(Made, Work, Progress), StubPath);
 
   std::vector<TPackItem> DataItems;
   for (size_t I = 0; I < Payload.size(); ++I) {
@@ -158,9 +175,12 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
     MakeFolder(Work("data"));
     const std::vector<std::string> Packs =
         WriteDataPacks(DataItems, lySelfExtract, MaxPackSize, MaxPackSize, Work("data/"), Work(""), Progress);
-    WriteWholeFile(Work("out/Setup.exe"), WithAppendedData(Setup, ReadWholeFile(Packs[0]), StubPath));
+    WriteWholeFile(Work("out/Setup.exe"),
+                   Signed(WithAppendedData(Packed, ReadWholeFile(Packs[0]), StubPath), "Setup.exe"));
     Report.Outputs.push_back("Setup.exe");
   } else {
+    // Signed first: the signature takes room on the first disk.
+    const std::string Setup = Signed(Packed, "Setup.exe");
     const int64_t FirstDisk = P.DiskSize - int64_t(Setup.size());
     if (FirstDisk <= 0)
       throw EQvError(P.Where("install.disk_size") + ": Setup.exe alone takes " + std::to_string(Setup.size()) +

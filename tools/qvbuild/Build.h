@@ -10,6 +10,7 @@ struct TBuildReport {
   std::vector<std::string> Outputs;  // the files written, relative to the output folder
   int Files = 0;
   int64_t TotalSize = 0;
+  bool Signed = false;             // Setup.exe and Uninst.exe carry a signature
   std::vector<std::string> Notes;  // what the build changed on the way, for the publisher
 };
 

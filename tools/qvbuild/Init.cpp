@@ -60,6 +60,12 @@ program = '<INSTALLDIR>App.exe'
 confirm = true                  # a check box, initially on, decides; false: always started
 caption = "サンプルを起動する"
 
+# Sign Setup.exe and Uninst.exe with osslsigncode; the password is never written here.
+# [sign]
+# pkcs12 = "keys/Publisher.p12"   # or: certificate = "cert.pem" and key = "key.pem"
+# password_env = "QV_SIGN_PASSWORD"  # or: password_file = "keys/password.txt"
+# timestamp = "http://timestamp.example.com/"  # needs the network
+
 # [build]
 # setup = "Setup.exe"           # the plain installer; default: beside qvbuild
 # uninstaller = "Uninst.exe"    # default: beside qvbuild

@@ -56,6 +56,7 @@ TCarried CarriedPacks(const std::string& Path) {
     throw EQvError(Path + ": " + Error);
   Carried.ImageEnd = int64_t(Extent.ImageEnd);
   Carried.AppendedEnd = int64_t(Extent.CertificateSize ? Extent.CertificateOffset : FileSize);
+  Carried.CertificateSize = int64_t(Extent.CertificateSize);
   const std::string File = Read(Extent.ImageEnd);
   const std::string& Shown = Path;
   // The installer finds its resource in any language.

@@ -18,9 +18,10 @@ std::string WithAppendedData(const std::string& Setup, const std::string& Data, 
 // What a finished installer carries.
 struct TCarried {
   bool HasPackData = false;
-  std::string PackData;     // the main pack
-  int64_t ImageEnd = 0;     // where the appended data pack starts
-  int64_t AppendedEnd = 0;  // where it ends: the certificate table or the end of the file
+  std::string PackData;         // the main pack
+  int64_t ImageEnd = 0;         // where the appended data pack starts
+  int64_t AppendedEnd = 0;      // where it ends: the certificate table or the end of the file
+  int64_t CertificateSize = 0;  // the certificate table of a signed installer; 0: unsigned
 };
 // Reads the executable at Path (its image, not what is appended). EQvError
 // when it is no Windows executable.

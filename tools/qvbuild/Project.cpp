@@ -74,7 +74,7 @@ int StrayNonAsciiLine(const std::string& Text) {
 
 // Reads one project file, keeping the line of every key it takes.
 class TReader {
- public:
+public:
   explicit TReader(TProject& Project) : FProject(Project) {}
 
   // Fails on any key of Table not in Known, naming the closest known key.
@@ -174,7 +174,7 @@ class TReader {
   void Note(const std::string& Key, const toml::node& Node) { FProject.Lines[Key] = Line(Node); }
   static int Line(const toml::node& Node) { return int(Node.source().begin.line); }
 
- private:
+private:
   TProject& FProject;
 };
 
@@ -322,6 +322,36 @@ void ReadRun(TReader& R, const toml::table& Root, TProject& P) {
   R.String(*T, "run.", "caption", P.RunCaption);
 }
 
+void ReadSign(TReader& R, const toml::table& Root, TProject& P) {
+  const toml::table* T = R.Table(Root, "sign");
+  if (T == nullptr) return;
+  if (const toml::node* Password = T->get("password"))
+    R.Fail(TReader::Line(*Password), "sign.password",
+           "a password is never written into the project: name the environment variable that holds it "
+           "(password_env) or a file (password_file)");
+  R.OnlyKeys(*T, "sign.", {"pkcs12", "certificate", "key", "password_env", "password_file", "timestamp"});
+  TSignSpec& S = P.Sign;
+  S.Enabled = true;
+  P.Lines["sign"] = TReader::Line(*T);
+  R.String(*T, "sign.", "pkcs12", S.Pkcs12);
+  R.String(*T, "sign.", "certificate", S.Certificate);
+  R.String(*T, "sign.", "key", S.Key);
+  R.String(*T, "sign.", "password_env", S.PasswordEnv);
+  R.String(*T, "sign.", "password_file", S.PasswordFile);
+  R.String(*T, "sign.", "timestamp", S.Timestamp);
+  const bool Pair = !S.Certificate.empty() || !S.Key.empty();
+  if (S.Pkcs12.empty() && !Pair)
+    R.Fail(TReader::Line(*T), "sign", "needs a PKCS#12 file (pkcs12), or a certificate and its key");
+  if (!S.Pkcs12.empty() && Pair)
+    R.Fail(P.Lines["sign.pkcs12"], "sign.pkcs12", "and certificate and key exclude each other: give one of them");
+  if (S.Certificate.empty() && Pair) R.Fail(P.Lines["sign.key"], "sign.certificate", "is required with sign.key");
+  if (S.Key.empty() && Pair) R.Fail(P.Lines["sign.certificate"], "sign.key", "is required with sign.certificate");
+  if (!S.PasswordEnv.empty() && !S.PasswordFile.empty())
+    R.Fail(P.Lines["sign.password_file"], "sign.password_file", "and sign.password_env exclude each other");
+  if (!S.Timestamp.empty() && S.Timestamp.rfind("http://", 0) != 0 && S.Timestamp.rfind("https://", 0) != 0)
+    R.Fail(P.Lines["sign.timestamp"], "sign.timestamp", "must be an http:// or https:// URL");
+}
+
 void ReadBuild(TReader& R, const toml::table& Root, TProject& P) {
   const toml::table* T = R.Table(Root, "build");
   if (T == nullptr) return;
@@ -359,7 +389,7 @@ TProject LoadProject(const std::string& Path) {
     throw EQvError(Path + ":" + std::to_string(Error.source().begin.line) + ": " + std::string(Error.description()));
   }
   TReader R(P);
-  R.OnlyKeys(Root, "", {"product", "install", "wizard", "files", "shortcuts", "registry", "run", "build"});
+  R.OnlyKeys(Root, "", {"product", "install", "wizard", "files", "shortcuts", "registry", "run", "sign", "build"});
   ReadProduct(R, Root, P);
   ReadInstall(R, Root, P);
   ReadWizard(R, Root, P);
@@ -367,6 +397,7 @@ TProject LoadProject(const std::string& Path) {
   ReadShortcuts(R, Root, P);
   ReadRegistry(R, Root, P);
   ReadRun(R, Root, P);
+  ReadSign(R, Root, P);
   ReadBuild(R, Root, P);
   return P;
 }

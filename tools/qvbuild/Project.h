@@ -40,6 +40,19 @@ struct TRegValue {
   std::string Key;      // "registry.values[1]"
 };
 
+// [sign]: the finished Setup.exe and Uninst.exe are signed with osslsigncode.
+// The key's password is never in the project: an environment variable or a
+// file holds it.
+struct TSignSpec {
+  bool Enabled = false;      // the project has a [sign] table
+  std::string Pkcs12;        // a PKCS#12 file with the key and the certificates, or:
+  std::string Certificate;   // the certificates, the publisher's first (PEM or DER), and
+  std::string Key;           // its private key
+  std::string PasswordEnv;   // the environment variable that holds the key's password
+  std::string PasswordFile;  // or the file that holds it; neither: the key has none
+  std::string Timestamp;     // the URL of an RFC 3161 time-stamp server; empty: none
+};
+
 // Where the custom registry values go; the numbers are the install script's.
 enum TRegRoot { rrApplication = 0, rrLocalMachine = 1, rrCurrentUser = 2, rrClassesRoot = 3 };
 
@@ -80,6 +93,8 @@ struct TProject {
   std::string RunPath;
   bool RunConfirm = true;
   std::string RunCaption;
+
+  TSignSpec Sign;
 
   // [build]
   std::string Setup;        // the plain installer; empty: the default one

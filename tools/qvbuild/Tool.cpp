@@ -25,7 +25,7 @@ enum TExitCode { ecSuccess = 0, ecFailure = 1, ecUsage = 2 };
 
 // The command line itself is wrong.
 class EQvUsage : public std::runtime_error {
- public:
+public:
   explicit EQvUsage(const std::string& Message) : std::runtime_error(Message) {}
 };
 
@@ -51,7 +51,7 @@ const char* const Overview =
 // One line on stderr with the file being packed, redrawn at most every
 // 150 ms and only on a terminal.
 class TProgressLine {
- public:
+public:
   TProgressLine(std::FILE* Err, bool Enabled) : FErr(Err), FEnabled(Enabled) {}
   ~TProgressLine() { Clear(); }
 
@@ -65,7 +65,7 @@ class TProgressLine {
     FShown = false;
   }
 
- private:
+private:
   static constexpr size_t LineWidth = 78;
 
   void Start(const std::string& Label) {
@@ -117,9 +117,10 @@ void RunBuild(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* E
   for (const std::string& Output : Report.Outputs) {
     std::error_code Error;
     const auto Size = std::filesystem::file_size(PathFromUtf8(OutDir) / PathFromUtf8(Output), Error);
-    std::fprintf(Out, "%s  %llu bytes\n",
+    const bool Signed = Report.Signed && PathFromUtf8(Output).extension() == ".exe";
+    std::fprintf(Out, "%s  %llu bytes%s\n",
                  Utf8FromPath((PathFromUtf8(OutDir) / PathFromUtf8(Output)).make_preferred()).c_str(),
-                 static_cast<unsigned long long>(Size));
+                 static_cast<unsigned long long>(Size), Signed ? ", signed" : "");
   }
   std::fprintf(Out, "%d files, %lld bytes to install\n", Report.Files, static_cast<long long>(Report.TotalSize));
 }

@@ -1,5 +1,6 @@
 #include "Verify.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -15,17 +16,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A file stream whose position 0 is a given offset of the file: the data
-// pack appended to a self-extracting installer.
+// A file stream over [Start, End) of a file: the data pack appended to a
+// self-extracting installer, which ends where a signed one's certificate
+// table begins. Read as the installer reads it.
 class TTailStream : public TFileStream {
- public:
-  TTailStream(const std::string& Path, int64_t Base) : TFileStream(Path, fmOpenRead | fmShareDenyWrite), FBase(Base) {}
+public:
+  TTailStream(const std::string& Path, int64_t Start, int64_t End)
+      : TFileStream(Path, fmOpenRead | fmShareDenyWrite), FStart(Start), FEnd(End) {}
+  int64_t Read(void* Buffer, int64_t Count) override {
+    const int64_t Left = std::max<int64_t>(0, FEnd - TFileStream::Seek(0, soFromCurrent));
+    return TFileStream::Read(Buffer, std::min(Count, Left));
+  }
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override {
-    return TFileStream::Seek(Origin == soFromBeginning ? Offset + FBase : Offset, Origin) - FBase;
+    if (Origin != soFromCurrent) Offset += Origin == soFromBeginning ? FStart : FEnd;
+    const int64_t Position = TFileStream::Seek(Offset, Origin == soFromCurrent ? soFromCurrent : soFromBeginning);
+    return Position < 0 ? Position : Position - FStart;
   }
 
- private:
-  int64_t FBase;
+private:
+  int64_t FStart, FEnd;
 };
 
 // One pack of the installer, opened read-only.
@@ -68,7 +77,7 @@ std::vector<std::string> Lines(const std::string& Text) {
 }
 
 class TVerifier {
- public:
+public:
   TVerifier(std::FILE* Out, std::FILE* Err) : FOut(Out), FErr(Err) {}
 
   bool Run(const std::string& Target) {
@@ -105,6 +114,9 @@ class TVerifier {
     std::fprintf(FOut, "%s: %s installer of \"%s\" (%s) %s.%s\n", Setup.c_str(),
                  SelfExtract ? "self-extracting" : "multi-disk", os::Cp932ToUtf8(Script42[3]).c_str(),
                  os::Cp932ToUtf8(Script42[0]).c_str(), Script42[6].c_str(), Script42[7].c_str());
+    if (Carried.CertificateSize != 0)
+      std::fprintf(FOut, "  signed: a certificate table of %lld bytes (osslsigncode verify checks it)\n",
+                   static_cast<long long>(Carried.CertificateSize));
     Report(*Main);
     if (Main->Pack.CheckFileName("Uninst.exe") < 0)
       std::fprintf(FOut, "  note: the main pack has no Uninst.exe: no uninstaller is installed\n");
@@ -114,7 +126,7 @@ class TVerifier {
         Problem(Setup + ": no data pack is appended to the executable");
         return false;
       }
-      auto Stream = std::make_unique<TTailStream>(Setup, Carried.ImageEnd);
+      auto Stream = std::make_unique<TTailStream>(Setup, Carried.ImageEnd, Carried.AppendedEnd);
       if (auto Data =
               Open("the data pack appended to " + Utf8FromPath(PathFromUtf8(Setup).filename()), std::move(Stream)))
         FData.push_back(std::move(Data));
@@ -148,7 +160,7 @@ class TVerifier {
     return FProblems == 0;
   }
 
- private:
+private:
   std::string FindSetup(const std::string& Target) {
     const fs::path Path = PathFromUtf8(Target);
     std::error_code Error;

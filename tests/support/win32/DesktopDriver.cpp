@@ -12,6 +12,19 @@ struct TClassSearch {
   std::vector<driver::TWindow> Found;
 };
 
+struct TProcessSearch {
+  DWORD Id;
+  std::vector<driver::TWindow> Found;
+};
+
+BOOL CALLBACK CollectProcessWindow(HWND Window, LPARAM Data) {
+  auto* Search = reinterpret_cast<TProcessSearch*>(Data);
+  DWORD Owner = 0;
+  GetWindowThreadProcessId(Window, &Owner);
+  if (Owner == Search->Id && IsWindowVisible(Window)) Search->Found.push_back(Window);
+  return TRUE;
+}
+
 BOOL CALLBACK CollectTopWindow(HWND Window, LPARAM Data) {
   auto* Search = reinterpret_cast<TClassSearch*>(Data);
   wchar_t Class[64] = {};
@@ -34,8 +47,9 @@ std::string ImagePathOf(DWORD Id) {
 
 namespace driver {
 
-TProcess StartProgram(const std::string& Path, const std::string& Folder) {
-  std::wstring Line = Wide("\"" + Path + "\"");  // CreateProcessW may write into it
+TProcess StartProgram(const std::string& Path, const std::string& Folder, const std::string& Arguments) {
+  // CreateProcessW may write into the line.
+  std::wstring Line = Wide("\"" + Path + "\"" + (Arguments.empty() ? "" : " " + Arguments));
   STARTUPINFOW Startup{};
   Startup.cb = sizeof Startup;
   PROCESS_INFORMATION Process{};
@@ -49,6 +63,14 @@ TProcess StartProgram(const std::string& Path, const std::string& Folder) {
 bool WaitForExit(TProcess Process, int TimeoutMs) {
   return WaitForSingleObject(static_cast<HANDLE>(Process), static_cast<DWORD>(TimeoutMs)) == WAIT_OBJECT_0;
 }
+
+unsigned long ExitCodeOf(TProcess Process) {
+  DWORD Code = 0;
+  GetExitCodeProcess(static_cast<HANDLE>(Process), &Code);
+  return Code;
+}
+
+unsigned long ProgramId(TProcess Process) { return GetProcessId(static_cast<HANDLE>(Process)); }
 
 void CloseProcess(TProcess Process) { CloseHandle(static_cast<HANDLE>(Process)); }
 
@@ -81,6 +103,12 @@ unsigned long ProcessIdOf(TWindow Window) {
 std::vector<TWindow> TopWindows(const std::string& ClassName) {
   TClassSearch Search{Wide(ClassName), {}};
   EnumWindows(CollectTopWindow, reinterpret_cast<LPARAM>(&Search));
+  return Search.Found;
+}
+
+std::vector<TWindow> VisibleWindowsOf(unsigned long ProcessId) {
+  TProcessSearch Search{ProcessId, {}};
+  EnumWindows(CollectProcessWindow, reinterpret_cast<LPARAM>(&Search));
   return Search.Found;
 }
 

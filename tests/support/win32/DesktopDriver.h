@@ -14,11 +14,15 @@ namespace driver {
 // A program this driver started.
 using TProcess = void*;
 
-// Starts "Path" (quoted, no arguments) with Folder as its current folder;
-// nullptr when it did not start.
-TProcess StartProgram(const std::string& Path, const std::string& Folder);
+// Starts "Path" (quoted), followed by Arguments as they stand (quote what
+// needs it), with Folder as its current folder; nullptr when it did not start.
+TProcess StartProgram(const std::string& Path, const std::string& Folder, const std::string& Arguments = "");
 // True once the program has ended, waiting at most TimeoutMs.
 bool WaitForExit(TProcess Process, int TimeoutMs);
+// The code the program ended with; only meaningful once it has ended.
+unsigned long ExitCodeOf(TProcess Process);
+// The program's process ID.
+unsigned long ProgramId(TProcess Process);
 void CloseProcess(TProcess Process);
 
 struct TProcessInfo {
@@ -33,5 +37,7 @@ unsigned long ProcessIdOf(TWindow Window);
 
 // Every visible top-level window of the class, in Z order.
 std::vector<TWindow> TopWindows(const std::string& ClassName);
+// Every visible top-level window of the process, whatever its class.
+std::vector<TWindow> VisibleWindowsOf(unsigned long ProcessId);
 
 }  // namespace driver

@@ -2,6 +2,9 @@
 #include "win32/Win.h"
 
 #include "os/WindowHandle.h"
+#include <commctrl.h>
+#include <richedit.h>
+
 
 namespace {
 
@@ -106,6 +109,69 @@ TBounds BoundsOf(TWindow Window) {
     ScreenToClient(Parent, &Corner);
   }
   return TBounds{Corner.x, Corner.y, Rect.right - Rect.left, Rect.bottom - Rect.top};
+}
+
+int PixelsPerInch(TWindow Window) {
+  // Windows 10 (1607) on; the system's figure before.
+  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+  const auto GetDpiForWindowFunction = reinterpret_cast<TGetDpiForWindow>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (GetDpiForWindowFunction != nullptr) {
+    return static_cast<int>(GetDpiForWindowFunction(H(Window)));
+  }
+  HDC Desktop = GetDC(nullptr);
+  const int PPI = GetDeviceCaps(Desktop, LOGPIXELSY);
+  ReleaseDC(nullptr, Desktop);
+  return PPI;
+}
+
+int FontHeight(TWindow Window) {
+  auto* Font = reinterpret_cast<HFONT>(SendMessageW(H(Window), WM_GETFONT, 0, 0));
+  LOGFONTW Record{};
+  if (Font == nullptr || GetObjectW(Font, sizeof Record, &Record) == 0) {
+    return 0;
+  }
+  return Record.lfHeight;
+}
+
+void MoveToMonitorOfPPI(TWindow Window, int PPI) {
+  RECT Suggested{};
+  GetWindowRect(H(Window), &Suggested);
+  SendMessageW(H(Window), WM_DPICHANGED, MAKEWPARAM(PPI, PPI), reinterpret_cast<LPARAM>(&Suggested));
+}
+
+TSize TextExtent(TWindow Window, const std::string& Text, int WrapWidth) {
+  HDC DC = GetDC(H(Window));
+  HGDIOBJ Old = SelectObject(DC, reinterpret_cast<HFONT>(SendMessageW(H(Window), WM_GETFONT, 0, 0)));
+  const std::wstring WideText = Wide(Text);
+  RECT Rect{0, 0, WrapWidth, 0};
+  DrawTextW(DC, WideText.c_str(), static_cast<int>(WideText.size()), &Rect,
+            DT_CALCRECT | (WrapWidth > 0 ? DT_WORDBREAK : DT_SINGLELINE));
+  SelectObject(DC, Old);
+  ReleaseDC(H(Window), DC);
+  return TSize{Rect.right - Rect.left, Rect.bottom - Rect.top};
+}
+
+bool IsBoldAt(TWindow RichEdit, int Position) {
+  CHARFORMAT2W Format{};
+  Format.cbSize = sizeof Format;
+  SendMessageW(H(RichEdit), EM_SETSEL, static_cast<WPARAM>(Position), Position + 1);
+  SendMessageW(H(RichEdit), EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&Format));
+  return (Format.dwMask & CFM_BOLD) != 0 && (Format.dwEffects & CFE_BOLD) != 0;
+}
+
+int TextRoom(TWindow Window) {
+  const int Width = ClientWidth(Window);
+  const std::string Class = ClassName(Window);
+  if (lstrcmpiW(Wide(Class).c_str(), WC_BUTTONW) == 0) {
+    // The 3-D frame, and inside it the focus rectangle with a pixel's gap.
+    return Width - 2 * (GetSystemMetrics(SM_CXEDGE) + 2);
+  }
+  if (lstrcmpiW(Wide(Class).c_str(), WC_EDITW) == 0) {
+    const LRESULT Margins = SendMessageW(H(Window), EM_GETMARGINS, 0, 0);
+    return Width - LOWORD(Margins) - HIWORD(Margins);
+  }
+  return Width;
 }
 
 TFrame FrameOf(TWindow Window) {

@@ -41,6 +41,30 @@ struct TBounds {
 };
 TBounds BoundsOf(TWindow Window);
 
+// The pixels per inch of the monitor the window is on.
+int PixelsPerInch(TWindow Window);
+
+// Windows' news to a window of this process that it is now on a monitor
+// of PPI pixels per inch (WM_DPICHANGED), suggesting it stays where it is.
+void MoveToMonitorOfPPI(TWindow Window, int PPI);
+
+// The window's font, for windows of this process only (a font belongs to
+// the program that made it): the height it was made with (negative: the
+// character height), 0 without a font; and the size of Text set in it,
+// with "&" marking the next character as a button shows it: on one line,
+// or broken into lines at word ends to fit WrapWidth.
+int FontHeight(TWindow Window);
+struct TSize {
+  int Width = 0, Height = 0;
+};
+TSize TextExtent(TWindow Window, const std::string& Text, int WrapWidth = 0);
+// Whether the character at Position of a rich edit is bold.
+bool IsBoldAt(TWindow RichEdit, int Position);
+// The width a control leaves its text: a button's client width less its
+// frame and focus rectangle, an edit's less its margins, any other's
+// client width.
+int TextRoom(TWindow Window);
+
 struct TFrame {
   bool Sizeable = false;
   bool SystemMenu = false;
@@ -61,7 +85,7 @@ bool ClickAndWait(TWindow Window, int TimeoutMs);
 // A BM_CLICK sent without blocking, for a click whose handler may open a
 // modal box: the program answers only once the handler has returned.
 class TPendingClick {
- public:
+public:
   // Sends the click; Sent() is false when it could not be sent.
   explicit TPendingClick(TWindow Button);
   ~TPendingClick();
@@ -73,7 +97,7 @@ class TPendingClick {
   // the handler has returned.
   bool Handled();
 
- private:
+private:
   // Written by the answer, which may come after this object has gone: then
   // it is left to the answer.
   bool* FHandled;
