@@ -3,7 +3,7 @@
 
 JOBS ?= $(shell nproc)
 
-.PHONY: all build demo test bootstrap native win64 asan test-native test-win64 test-asan clean
+.PHONY: all build demo test bootstrap native win64 asan fuzz test-native test-win64 test-asan clean
 
 all: build
 
@@ -18,6 +18,7 @@ native:
 # made first, once, rather than by the first of several parallel steps.
 win64:
 	scripts/build-libjpeg-win64
+	scripts/build-divsufsort-win64
 	scripts/wine-prefix
 	cmake --preset win64 >/dev/null
 	cmake --build --preset win64 -j $(JOBS)
@@ -27,6 +28,15 @@ asan:
 	cmake --build --preset asan -j $(JOBS)
 
 build: native win64
+
+# The fuzz harnesses with libFuzzer and the sanitizers, each run for
+# FUZZ_TIME seconds, FUZZ_PARALLEL at a time (see scripts/fuzz).
+FUZZ_TIME ?= 60
+FUZZ_PARALLEL ?= 1
+fuzz: bootstrap
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz --target fuzz_harnesses -j $(JOBS)
+	scripts/fuzz -p $(FUZZ_PARALLEL) $(FUZZ_TIME)
 
 test-native: native
 	ctest --preset native -j $(JOBS)
@@ -49,4 +59,4 @@ test: bootstrap
 	$(MAKE) test-native test-asan test-win64
 
 clean:
-	rm -rf build/native build/win64 build/asan
+	rm -rf build/native build/win64 build/asan build/fuzz

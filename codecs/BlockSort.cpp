@@ -1,9 +1,22 @@
 #include "BlockSort.h"
 
+#include "CommonLength.h"
+
+#include <divsufsort.h>
+
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <new>
+
+// Sorting the rotations of a block. A block that is no power of a shorter
+// string has n different rotations, so every correct sort puts them in the
+// one same order; rotated to start at its least rotation it is a Lyndon
+// word, whose rotations sort exactly as its suffixes, and a suffix sort does
+// the work. Below a few KB a doubling sort of the rotations is faster than
+// the suffix sort, whose fixed cost is a pass over 65,536 buckets. A block that is a power u^k has k equal copies of
+// each rotation of u, and the primary index depends on where the unrotated block ends among its copies: that order is
+// the one of the counting steps and the Shell sort below, which such blocks keep, with each comparison of two rotations
+// reduced to their ranks among the rotations of u.
 
 namespace {
 
@@ -13,27 +26,91 @@ namespace {
 constexpr int RunLimit = 16384;
 // Ranges this small go straight to the comparison sort: a counting step would cost more.
 constexpr int SmallRange = 100;
-// Looking for a repeating pattern: the slots looked at, the bytes that must
-// agree, and how many patterns one block may measure.
-constexpr int PeriodProbeSlots = 8;
-constexpr int PeriodProbeBytes = 1024;
-constexpr int PeriodBudget = 4;
+// Blocks (and repeated patterns) shorter than this sort by doubling.
+constexpr int DoublingLimit = 4096;
 
 template <typename T>
 std::unique_ptr<T[]> Allocate(size_t count) {
   return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
 }
 
-// Eight bytes read from memory as one number whose first byte is the most
-// significant, so numbers compare as the bytes do.
-uint64_t ReadBigEndian(const unsigned char* at) {
-  uint64_t word;
-  std::memcpy(&word, at, 8);
-  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(word);
-  return word;
+// The start of the block's least rotation: the Lyndon factor of the doubled
+// block (2n bytes) that starts before n and reaches past it. Duval's
+// factorisation, with each stretch of equal bytes passed eight at a time.
+int LeastRotation(const unsigned char* doubled, int n) {
+  int i = 0, least = 0;
+  while (i < n) {
+    least = i;
+    int j = i + 1, k = i;
+    for (;;) {
+      const int same = CommonLength(doubled + k, doubled + j, 2 * n - j);
+      k += same;
+      j += same;
+      if (j == 2 * n || doubled[k] > doubled[j]) break;
+      k = i;  // doubled[k] < doubled[j]
+      ++j;
+      if (j == 2 * n) break;
+    }
+    while (i <= k) i += j - k;
+  }
+  return least;
 }
 
-} // namespace
+// The shortest period of a least rotation of n bytes; it divides n, and the
+// rotation is a power of a Lyndon word of that length.
+int NecklacePeriod(const unsigned char* rotation, int n) {
+  int j = 1, k = 0;
+  for (;;) {
+    const int same = CommonLength(rotation + k, rotation + j, n - j);
+    k += same;
+    j += same;
+    if (j == n || rotation[k] > rotation[j]) break;
+    k = 0;  // rotation[k] < rotation[j]
+    ++j;
+    if (j == n) break;
+  }
+  return j - k;
+}
+
+// The rotations of the n bytes at s, all different, in order: sorted by
+// their first byte, then by their first 2, 4, 8, … bytes, each round a
+// counting sort of the pairs of classes the round before left, until every
+// rotation has a class of its own. Work holds 4 × max(n, 256) entries.
+void DoublingSort(const unsigned char* s, int n, int32_t* order, int32_t* work) {
+  const int size = std::max(n, 256);
+  int32_t* classOf = work;
+  int32_t* nextClassOf = work + size;
+  int32_t* byHalf = work + 2 * size;
+  int32_t* count = work + 3 * size;
+  std::fill(count, count + 256, 0);
+  for (int i = 0; i < n; ++i) ++count[s[i]];
+  for (int v = 1; v < 256; ++v) count[v] += count[v - 1];
+  for (int i = n - 1; i >= 0; --i) order[--count[s[i]]] = i;
+  int classes = 1;
+  classOf[order[0]] = 0;
+  for (int i = 1; i < n; ++i) {
+    if (s[order[i]] != s[order[i - 1]]) ++classes;
+    classOf[order[i]] = classes - 1;
+  }
+  for (int half = 1; half < n && classes < n; half *= 2) {
+    // Sorted by their second halves: the rotations `half` earlier than the order.
+    for (int i = 0; i < n; ++i) byHalf[i] = order[i] >= half ? order[i] - half : order[i] - half + n;
+    std::fill(count, count + classes, 0);
+    for (int i = 0; i < n; ++i) ++count[classOf[byHalf[i]]];
+    for (int v = 1; v < classes; ++v) count[v] += count[v - 1];
+    for (int i = n - 1; i >= 0; --i) order[--count[classOf[byHalf[i]]]] = byHalf[i];
+    auto second = [&](int start) { return classOf[start + half < n ? start + half : start + half - n]; };
+    nextClassOf[order[0]] = 0;
+    classes = 1;
+    for (int i = 1; i < n; ++i) {
+      if (classOf[order[i]] != classOf[order[i - 1]] || second(order[i]) != second(order[i - 1])) ++classes;
+      nextClassOf[order[i]] = classes - 1;
+    }
+    std::swap(classOf, nextClassOf);
+  }
+}
+
+}  // namespace
 
 // Calls SortRange on each group of equal keys (keys sorted, one per slot from
 // first on), in key order, with the shared length each key gives.
@@ -54,19 +131,8 @@ bool TBWTEncode::CreateBuffer() {
   if (FReady) return true;
   FBlock = Allocate<unsigned char>(2 * MaxLength);
   FOrder = Allocate<int32_t>(MaxLength);
-  FRun = Allocate<int32_t>(2 * MaxLength);
-  FKey = Allocate<int32_t>(MaxLength);
-  FPairs = Allocate<uint64_t>(MaxLength);
-  FPeriodic = Allocate<int32_t>(2 * MaxLength);
-  FTopWork.Slots = Allocate<int32_t>(MaxLength);
-  FTopWork.Keys = Allocate<int32_t>(MaxLength);
-  bool ok = FBlock && FOrder && FRun && FKey && FPairs && FPeriodic && FTopWork.Slots && FTopWork.Keys;
-  for (TWorkArrays& work : FWork) {
-    work.Slots = Allocate<int32_t>(MaxLength);
-    work.Keys = Allocate<int32_t>(MaxLength);
-    ok = ok && work.Slots && work.Keys;
-  }
-  if (!ok) {
+  FDoubling = Allocate<int32_t>(4 * DoublingLimit);
+  if (!FBlock || !FOrder || !FDoubling) {
     ReleaseBuffer();
     return false;
   }
@@ -74,19 +140,39 @@ bool TBWTEncode::CreateBuffer() {
   return true;
 }
 
+bool TBWTEncode::CreateRepeatTables() {
+  if (FRepeatReady) return true;
+  FRun = Allocate<int32_t>(2 * MaxLength);
+  FKey = Allocate<int32_t>(MaxLength);
+  FRank = Allocate<int32_t>(MaxLength);
+  FPairs = Allocate<uint64_t>(MaxLength);
+  FTopWork.Slots = Allocate<int32_t>(MaxLength);
+  FTopWork.Keys = Allocate<int32_t>(MaxLength);
+  bool ok = FRun && FKey && FRank && FPairs && FTopWork.Slots && FTopWork.Keys;
+  for (TWorkArrays& work : FWork) {
+    work.Slots = Allocate<int32_t>(MaxLength);
+    work.Keys = Allocate<int32_t>(MaxLength);
+    ok = ok && work.Slots && work.Keys;
+  }
+  FRepeatReady = ok;
+  return ok;
+}
+
 void TBWTEncode::ReleaseBuffer() {
   FBlock.reset();
   FOrder.reset();
+  FDoubling.reset();
   FRun.reset();
   FKey.reset();
+  FRank.reset();
   FPairs.reset();
-  FPeriodic.reset();
   FTopWork.Slots.reset();
   FTopWork.Keys.reset();
   for (TWorkArrays& work : FWork) {
     work.Slots.reset();
     work.Keys.reset();
   }
+  FRepeatReady = false;
   FReady = false;
 }
 
@@ -99,44 +185,78 @@ bool TBWTEncode::Encode(const unsigned char* source, unsigned char* destination,
   std::memcpy(block, source, n);
   std::memcpy(block + n, source, n);
 
-  int32_t* run = FRun.get();
-  run[2 * n - 1] = 1;
-  for (int p = 2 * n - 2; p >= 0; --p) run[p] = block[p] == block[p + 1] ? run[p + 1] + 1 : 1;
-
-  if (run[0] >= n) {
+  const int rotation = LeastRotation(block, n);
+  const int period = NecklacePeriod(block + rotation, n);
+  if (period == 1) {
+    // All n bytes are equal.
     destination[0] = 0;
     destination[1] = 0;
     std::memset(destination + 2, block[0], n);
     FBusy = false;
     return true;
   }
+  const bool sorted = period == n ? SortRotations(rotation) : SortRepeating(rotation, period);
+  if (sorted) {
+    const int32_t* order = FOrder.get();
+    int primary = 0;
+    while (order[primary] != 0) ++primary;
+    destination[0] = static_cast<unsigned char>(primary & 0xFF);
+    destination[1] = static_cast<unsigned char>(primary >> 8);
+    for (int k = 0; k < n; ++k) destination[2 + k] = block[order[k] + n - 1];
+  }
+  FBusy = false;
+  return sorted;
+}
 
-  // A block made of one pattern over and over (the last copy perhaps cut
-  // short) has one period for every group; otherwise the groups look for the
-  // periods of their own stretches.
-  FPeriod = 0;
-  const int period = FindPeriod();
-  FSelfRepeating = period > 0 && n % period == 0;
-  if (period > 0) MeasurePeriod(period);
-  FPeriodBudget = period > 0 ? 0 : PeriodBudget;
+// The order of the `length` different rotations of the block's first
+// `length` bytes, whose least rotation starts at `rotation`.
+bool TBWTEncode::RotationOrder(int length, int rotation, int32_t* order) {
+  const unsigned char* bytes = FBlock.get();
+  if (length < DoublingLimit) {
+    DoublingSort(bytes, length, order, FDoubling.get());
+    return true;
+  }
+  // The suffixes of the least rotation, turned back into starts.
+  if (divsufsort(bytes + rotation, order, length) != 0) return false;
+  for (int k = 0; k < length; ++k) {
+    const int at = order[k] + rotation;
+    order[k] = at >= length ? at - length : at;
+  }
+  return true;
+}
+
+bool TBWTEncode::SortRotations(int rotation) { return RotationOrder(FLength, rotation, FOrder.get()); }
+
+// A block that is a power of its first `period` bytes u: the ranks of u's
+// rotations from a suffix sort of its least rotation, then the steps of the
+// sort, which fix where each of the equal copies of a rotation ends.
+bool TBWTEncode::SortRepeating(int rotation, int period) {
+  if (!CreateRepeatTables()) return false;
+  const int n = FLength;
+  const unsigned char* block = FBlock.get();
+  int32_t* order = FOrder.get();
+  int32_t* rank = FRank.get();
+  int32_t* key = FKey.get();
+
+  // The block's first `period` bytes u hold each rotation once; u's least
+  // rotation starts where the block's does, modulo the period.
+  if (!RotationOrder(period, rotation % period, key)) return false;
+  for (int k = 0; k < period; ++k) rank[key[k]] = k;
+  for (int i = period; i < n; ++i) rank[i] = rank[i - period];
+
+  int32_t* run = FRun.get();
+  run[2 * n - 1] = 1;
+  for (int p = 2 * n - 2; p >= 0; --p) run[p] = block[p] == block[p + 1] ? run[p + 1] + 1 : 1;
 
   // Sort all rotations by their first two bytes, equal keys keeping
   // increasing starts, then refine each group of one key, in key order.
-  int32_t* order = FOrder.get();
-  int32_t* key = FKey.get();
   for (int i = 0; i < n; ++i) {
     order[i] = i;
     key[i] = block[i] << 8 | block[i + 1];
   }
   StableSortByKey(0, n, FTopWork);
-  SortGroups(0, n, FTopWork.Keys.get(), [](int) { return 2; }, 0);
-
-  int primary = 0;
-  while (order[primary] != 0) ++primary;
-  destination[0] = static_cast<unsigned char>(primary & 0xFF);
-  destination[1] = static_cast<unsigned char>(primary >> 8);
-  for (int k = 0; k < n; ++k) destination[2 + k] = block[order[k] + n - 1];
-  FBusy = false;
+  SortGroups(
+      0, n, FTopWork.Keys.get(), [](int) { return 2; }, 0);
   return true;
 }
 
@@ -159,7 +279,7 @@ void TBWTEncode::SortRange(int first, int last, int matched, int level) {
       }
     }
   }
-  CompareSort(first, last, matched);
+  ShellSort(first, last);
 }
 
 // The shared prefix ends in a run of one byte v: split by how far the run
@@ -182,11 +302,14 @@ void TBWTEncode::RunStep(int first, int last, int matched, int level) {
     FKey[slot - first] = key;
   }
   StableSortByKey(first, last, FWork[level]);
-  SortGroups(first, last, FWork[level].Keys.get(), [&](int key) {
-    if (key < RunLimit) return matched + key;
-    if (key == RunLimit) return matched + limit;
-    return matched + 2 * RunLimit - key;
-  }, level + 1);
+  SortGroups(
+      first, last, FWork[level].Keys.get(),
+      [&](int key) {
+        if (key < RunLimit) return matched + key;
+        if (key == RunLimit) return matched + limit;
+        return matched + 2 * RunLimit - key;
+      },
+      level + 1);
 }
 
 void TBWTEncode::TwoByteStep(int first, int last, int matched, int level) {
@@ -197,7 +320,8 @@ void TBWTEncode::TwoByteStep(int first, int last, int matched, int level) {
     FKey[slot - first] = block[p] << 8 | block[p + 1];
   }
   StableSortByKey(first, last, FWork[level]);
-  SortGroups(first, last, FWork[level].Keys.get(), [&](int) { return matched + 2; }, level + 1);
+  SortGroups(
+      first, last, FWork[level].Keys.get(), [&](int) { return matched + 2; }, level + 1);
 }
 
 // Stable sort of slots first to last − 1 by FKey (16-bit keys). The sorted
@@ -239,149 +363,35 @@ void TBWTEncode::StableSortByKey(int first, int last, TWorkArrays& work) {
   std::copy(slots, slots + count, FOrder.get() + first);
 }
 
-// Sorts by whole-rotation compares. Only rotations equal in full can end in
-// more than one order, and only a block that equals one of its own rotations
-// has them: that one goes through Shell sort, whose order they keep; any
-// other block ends the same way under any correct sort, so a faster one does.
-void TBWTEncode::CompareSort(int first, int last, int matched) {
-  if (last - first > PeriodProbeSlots) ProbePeriod(first, matched);
-  if (FSelfRepeating) {
-    ShellSort(first, last, matched);
-    return;
-  }
-  const unsigned char* block = FBlock.get();
-  const bool headed = FLength - matched >= 8;
-  std::sort(FOrder.get() + first, FOrder.get() + last, [&](int a, int b) {
-    if (!headed) return CompareRotation(a, b, matched) < 0;
-    const uint64_t headA = ReadBigEndian(block + a + matched);
-    const uint64_t headB = ReadBigEndian(block + b + matched);
-    if (headA != headB) return headA < headB;
-    return CompareRotation(a, b, matched + 8) < 0;
-  });
-}
-
-void TBWTEncode::ShellSort(int first, int last, int matched) {
+// Shell sort with the gaps 1, 4, 13, 40, …, the first one not below a ninth
+// of the range, swapping only on a strict comparison: its order of equal
+// rotations is the one that counts. A rotation compares as its rank.
+void TBWTEncode::ShellSort(int first, int last) {
   int32_t* order = FOrder.get();
-  // The eight bytes after the shared prefix decide most compares; each slot
-  // carries them as one number (FPairs is free here), and only rotations
-  // that agree on them are compared further.
-  const bool headed = FLength - matched >= 8;
-  uint64_t* head = FPairs.get();  // head[i - first] for slot i
-  if (headed) {
-    for (int i = first; i < last; ++i) head[i - first] = ReadBigEndian(FBlock.get() + order[i] + matched);
-  }
-  auto greater = [&](int a, uint64_t headA, int b, uint64_t headB) {
-    if (!headed) return CompareRotation(a, b, matched) > 0;
-    if (headA != headB) return headA > headB;
-    return CompareRotation(a, b, matched + 8) > 0;
-  };
+  const int32_t* rank = FRank.get();
   int h = 1;
   while (h < (last - first) / 9) h = 3 * h + 1;
   for (; h > 0; h /= 3) {
     for (int k = 0; k < h; ++k) {
       for (int j = first + h + k; j < last; j += h) {
         const int moving = order[j];
-        const uint64_t movingHead = headed ? head[j - first] : 0;
+        const int movingRank = rank[moving];
         int i = j;
-        while (i >= first + h && greater(order[i - h], headed ? head[i - h - first] : 0, moving, movingHead)) {
+        while (i >= first + h && rank[order[i - h]] > movingRank) {
           order[i] = order[i - h];
-          if (headed) head[i - first] = head[i - h - first];
           i -= h;
         }
         order[i] = moving;
-        if (headed) head[i - first] = movingHead;
       }
     }
   }
-}
-
-int TBWTEncode::CompareRotation(int a, int b, int matched) const {
-  // Long shared stretches are where a byte-wise compare spends its time. When
-  // the two starts lie within one stretch that repeats with period 1 (a run)
-  // or with the measured period, the first difference is known from the
-  // stretch's length, and it is the one the byte-wise compare would find.
-  const int low = std::min(a, b);
-  const int distance = std::max(a, b) - low;
-  const int s = low + matched;
-  int same = -1;  // bytes known equal from the start of the compare, or -1
-  if (FRun[s] > distance) {
-    same = FRun[s] - distance;
-  } else if (FPeriod > 0 && distance % FPeriod == 0 && FPeriodic[s] + FPeriod > distance) {
-    same = FPeriodic[s] + FPeriod - distance;
-  }
-  const unsigned char* block = FBlock.get();
-  if (same >= 0) {
-    if (same >= FLength - matched) return 0;
-    const int c = block[a + matched + same] - block[b + matched + same];
-    return (c > 0) - (c < 0);
-  }
-  // Most rotations differ within a few bytes: compare the first words here,
-  // and leave long equal stretches to memcmp, which is faster on them.
-  const unsigned char* x = block + a + matched;
-  const unsigned char* y = block + b + matched;
-  int left = FLength - matched;
-  for (int words = 0; words < 4 && left >= 8; ++words, left -= 8, x += 8, y += 8) {
-    const uint64_t u = ReadBigEndian(x);
-    const uint64_t v = ReadBigEndian(y);
-    if (u != v) return u < v ? -1 : 1;
-  }
-  const int c = std::memcmp(x, y, left);
-  return (c > 0) - (c < 0);
-}
-
-// The block's smallest period as a plain string, from the prefix function
-// (FKey serves as its table before the sort needs it); 0 when the block does
-// not repeat itself at least twice, or repeats one byte (a run, which the run
-// lengths already describe).
-int TBWTEncode::FindPeriod() const {
-  const unsigned char* block = FBlock.get();
-  int32_t* prefix = FKey.get();
-  const int n = FLength;
-  prefix[0] = 0;
-  for (int i = 1; i < n; ++i) {
-    int k = prefix[i - 1];
-    while (k > 0 && block[i] != block[k]) k = prefix[k - 1];
-    if (block[i] == block[k]) ++k;
-    prefix[i] = k;
-  }
-  const int period = n - prefix[n - 1];
-  return period < 2 || period > n / 2 ? 0 : period;
-}
-
-// A large group whose first rotations start a short distance apart, and
-// agree well beyond the shared prefix, most likely lies in one stretch of a
-// repeating pattern: measure that pattern once so the compares can skip it.
-// A few measurements per block at most, so data whose groups repeat at ever
-// new distances costs little.
-void TBWTEncode::ProbePeriod(int first, int matched) {
-  if (FPeriodBudget == 0 || FLength - matched < PeriodProbeBytes) return;
-  const int32_t* order = FOrder.get();
-  int distance = FLength;
-  for (int k = 0; k < PeriodProbeSlots; ++k) distance = std::min(distance, order[first + k + 1] - order[first + k]);
-  if (distance < 2 || distance == FPeriod) return;
-  const unsigned char* start = FBlock.get() + order[first] + matched;
-  if (std::memcmp(start, start + distance, PeriodProbeBytes) != 0) return;
-  --FPeriodBudget;
-  MeasurePeriod(distance);
-}
-
-// FPeriodic[p]: how many positions from p on hold the byte found one period later.
-void TBWTEncode::MeasurePeriod(int period) {
-  const unsigned char* block = FBlock.get();
-  int32_t* periodic = FPeriodic.get();
-  const int n = FLength;
-  const int end = 2 * n - period;
-  for (int p = end; p < 2 * n; ++p) periodic[p] = 0;
-  periodic[end - 1] = block[end - 1] == block[2 * n - 1] ? 1 : 0;
-  for (int p = end - 2; p >= 0; --p) periodic[p] = block[p] == block[p + period] ? periodic[p + 1] + 1 : 0;
-  FPeriod = period;
 }
 
 TBWTDecode::~TBWTDecode() { ReleaseBuffer(); }
 
 bool TBWTDecode::CreateBuffer() {
   if (FReady) return true;
-  FLink = Allocate<int32_t>(TBWTEncode::MaxLength);
+  FLink = Allocate<uint32_t>(TBWTEncode::MaxLength);
   if (!FLink) {
     ReleaseBuffer();
     return false;
@@ -404,21 +414,27 @@ bool TBWTDecode::Decode(const unsigned char* source, unsigned char* destination,
   FBusy = true;
   FLength = n;
   const unsigned char* lastColumn = source + 2;
-  int32_t* link = FLink.get();
+  uint32_t* link = FLink.get();
 
-  std::fill(FCount, FCount + 256, 0);
-  for (int i = 0; i < n; ++i) ++FCount[lastColumn[i]];
-  FNext[0] = FCount[0];
-  for (int v = 1; v < 256; ++v) {
-    FCount[v] += FCount[v - 1];
-    FNext[v] = FCount[v];
+  // Row j of the sorted rotations goes on at the j-th occurrence, in order,
+  // of the bytes sorted: next[v] starts at the first row of byte v. (A local
+  // table: the stores into the link table cannot alias it.)
+  int32_t next[256] = {};
+  for (int i = 0; i < n; ++i) ++next[lastColumn[i]];
+  for (int v = 0, sum = 0; v < 256; ++v) {
+    const int count = next[v];
+    next[v] = sum;
+    sum += count;
   }
-  for (int i = n - 1; i >= 0; --i) link[--FNext[lastColumn[i]]] = i;
-
-  int p = link[index];
   for (int i = 0; i < n; ++i) {
-    destination[i] = lastColumn[p];
-    p = link[p];
+    const unsigned char v = lastColumn[i];
+    link[next[v]++] = static_cast<uint32_t>(i) << 8 | v;
+  }
+
+  uint32_t step = link[index];
+  for (int i = 0; i < n; ++i) {
+    destination[i] = static_cast<unsigned char>(step);
+    step = link[step >> 8];
   }
   FBusy = false;
   return true;

@@ -9,7 +9,7 @@
 #include <memory>
 
 class TBWTEncode {
-public:
+ public:
   // A block is addressed by 16-bit slots, so 65,536 bytes is the most it can hold.
   static constexpr int MaxLength = 65536;
 
@@ -23,10 +23,11 @@ public:
 
   // Transforms `length` (1 to 65,536) source bytes into `length` + 2
   // destination bytes. False, with nothing written, for any other length,
-  // before CreateBuffer or while busy.
+  // before CreateBuffer, while busy, or when the tables a repeating block
+  // needs cannot be had.
   bool Encode(const unsigned char* source, unsigned char* destination, int length);
 
-private:
+ private:
   // One refinement level's result: a range's slots and keys in sorted order,
   // kept while the level's groups are refined further.
   struct TWorkArrays {
@@ -36,43 +37,38 @@ private:
   // Counting steps go at most this many levels deep before comparisons take over.
   static constexpr int MaxLevel = 4;
 
+  bool SortRotations(int rotation);
+  bool RotationOrder(int length, int rotation, int32_t* order);
+  bool SortRepeating(int rotation, int period);
+  bool CreateRepeatTables();
   void SortRange(int first, int last, int matched, int level);
   void RunStep(int first, int last, int matched, int level);
   void TwoByteStep(int first, int last, int matched, int level);
   void StableSortByKey(int first, int last, TWorkArrays& work);
   template <class TMatched>
   void SortGroups(int first, int last, const int32_t* keys, TMatched matchedOf, int level);
-  void CompareSort(int first, int last, int matched);
-  void ShellSort(int first, int last, int matched);
-  int CompareRotation(int a, int b, int matched) const;
-  int FindPeriod() const;
-  void ProbePeriod(int first, int matched);
-  void MeasurePeriod(int period);
+  void ShellSort(int first, int last);
 
   bool FReady = false;
   bool FBusy = false;
-  std::unique_ptr<unsigned char[]> FBlock;   // the block twice in a row
-  std::unique_ptr<int32_t[]> FOrder;         // slot k: start of the k-th rotation
-  std::unique_ptr<int32_t[]> FRun;           // equal bytes starting at each position
-  std::unique_ptr<int32_t[]> FKey;           // sort key of each slot during a counting step
+  int FLength = 0;
+  std::unique_ptr<unsigned char[]> FBlock;  // the block twice in a row
+  std::unique_ptr<int32_t[]> FOrder;        // slot k: start of the k-th rotation
+  std::unique_ptr<int32_t[]> FDoubling;     // the doubling sort's tables
+  // Only a block that repeats a shorter pattern exactly sorts by the steps
+  // below; their tables are made the first time one comes.
+  bool FRepeatReady = false;
+  std::unique_ptr<int32_t[]> FRun;   // equal bytes starting at each position
+  std::unique_ptr<int32_t[]> FKey;   // sort key of each slot during a counting step
+  std::unique_ptr<int32_t[]> FRank;  // each rotation's rank among the distinct ones
   // Scratch used only inside one sort step, so all levels share it.
   std::unique_ptr<uint64_t[]> FPairs;
   TWorkArrays FTopWork;  // the sort by the first two bytes
   TWorkArrays FWork[MaxLevel];
-  int FLength = 0;
-  // A period some stretch of the block repeats with (0 for none yet), and
-  // for each position of the doubled block how far the bytes go on equal to
-  // the bytes one period later; patterns this block may still measure.
-  int FPeriod = 0;
-  int FPeriodBudget = 0;
-  // The block equals one of its own rotations, so some rotations are equal
-  // in full and their order is the one Shell sort leaves.
-  bool FSelfRepeating = false;
-  std::unique_ptr<int32_t[]> FPeriodic;
 };
 
 class TBWTDecode {
-public:
+ public:
   TBWTDecode() = default;
   virtual ~TBWTDecode();
   TBWTDecode(const TBWTDecode&) = delete;
@@ -87,11 +83,11 @@ public:
   // busy.
   bool Decode(const unsigned char* source, unsigned char* destination, int length);
 
-private:
+ private:
   bool FReady = false;
   bool FBusy = false;
-  std::unique_ptr<int32_t[]> FLink;
-  int32_t FCount[256] = {};
-  int32_t FNext[256] = {};
+  // Entry j: the last-column position i the walk goes to from row j, times
+  // 256, plus the byte there, so each step of the walk is one load.
+  std::unique_ptr<uint32_t[]> FLink;
   int FLength = 0;
 };

@@ -17,7 +17,7 @@ class TCodecCallBack;
 
 template <class R, class... TArgs>
 class TCodecCallBack<R(TArgs...)> {
-public:
+ public:
   // The empty callback.
   TCodecCallBack() = default;
 
@@ -25,17 +25,13 @@ public:
   //   TCodecIOCallBack::Bind<&TOxPack::CallBackRead>(*Pack)
   template <auto Member, class T>
   static TCodecCallBack Bind(T& Object) {
-    return TCodecCallBack(&Object, [](void* O, TArgs... Args) -> R {
-      return (static_cast<T*>(O)->*Member)(Args...);
-    });
+    return TCodecCallBack(&Object, [](void* O, TArgs... Args) -> R { return (static_cast<T*>(O)->*Member)(Args...); });
   }
 
   // Calls Functor(...), for instance a lambda. The functor must outlive every call.
   template <class F>
   static TCodecCallBack Of(F& Functor) {
-    return TCodecCallBack(&Functor, [](void* O, TArgs... Args) -> R {
-      return (*static_cast<F*>(O))(Args...);
-    });
+    return TCodecCallBack(&Functor, [](void* O, TArgs... Args) -> R { return (*static_cast<F*>(O))(Args...); });
   }
 
   explicit operator bool() const { return FCall != nullptr; }
@@ -43,7 +39,7 @@ public:
   // Must not be called on the empty callback.
   R operator()(TArgs... Args) const { return FCall(FObject, Args...); }
 
-private:
+ private:
   using TCall = R (*)(void*, TArgs...);
   TCodecCallBack(void* Object, TCall Call) : FObject(Object), FCall(Call) {}
 
@@ -61,7 +57,7 @@ using TCodecProgressCallBack = TCodecCallBack<void(int Percent)>;
 // Raised inside a codec (a failing callback, a failing stage) and always
 // caught by the driver: it never leaves Encode or Decode.
 class ECodecError : public std::runtime_error {
-public:
+ public:
   using std::runtime_error::runtime_error;
 };
 
@@ -80,11 +76,11 @@ int CodecProgressPercent(int64_t Consumed, int InputSize);
 // The codec stays a plain class: nothing here is virtual.
 template <class TCodec>
 class TCodecDriver {
-public:
+ public:
   TCodecDriver(const TCodecDriver&) = delete;
   TCodecDriver& operator=(const TCodecDriver&) = delete;
 
-protected:
+ protected:
   TCodecDriver() = default;
   ~TCodecDriver() = default;
 
@@ -135,10 +131,10 @@ protected:
     if (FProgress) FProgress(CodecProgressPercent(Consumed, FInputSize));
   }
 
-  bool FBusy = false;  // set while Encode or Decode runs
-  bool FDone = false;  // the result of the running or last call
-  int FInputSize = 0;  // bytes the call reads: uncompressed (encoders), compressed (decoders)
-  int FOutputSize = 0; // encoders: the most compressed bytes allowed; decoders: exact bytes to deliver
+  bool FBusy = false;   // set while Encode or Decode runs
+  bool FDone = false;   // the result of the running or last call
+  int FInputSize = 0;   // bytes the call reads: uncompressed (encoders), compressed (decoders)
+  int FOutputSize = 0;  // encoders: the most compressed bytes allowed; decoders: exact bytes to deliver
   TCodecIOCallBack FRead;
   TCodecIOCallBack FWrite;
   TCodecProgressCallBack FProgress;

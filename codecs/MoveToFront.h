@@ -4,7 +4,7 @@
 // call, so one stream's blocks share it; a new object starts from 0 to 255.
 
 class TMTFEncode {
-public:
+ public:
   TMTFEncode();
   virtual ~TMTFEncode() = default;
 
@@ -12,7 +12,7 @@ public:
   // of 0 or less changes nothing; false only while busy.
   bool Encode(unsigned char* buffer, int count);
 
-private:
+ private:
   void InitTable();
 
   bool FBusy = false;
@@ -20,7 +20,7 @@ private:
 };
 
 class TMTFDecode {
-public:
+ public:
   TMTFDecode();
   virtual ~TMTFDecode() = default;
 
@@ -28,7 +28,7 @@ public:
   // 0 or less changes nothing; false only while busy.
   bool Decode(unsigned char* buffer, int count);
 
-private:
+ private:
   void InitTable();
 
   bool FBusy = false;

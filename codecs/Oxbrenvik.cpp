@@ -31,7 +31,7 @@ void PutWord(unsigned char* at, int value) {
 
 int GetWord(const unsigned char* at) { return at[0] | at[1] << 8; }
 
-} // namespace
+}  // namespace
 
 // ---- TBrenvikBlockEncode ----
 
@@ -39,8 +39,8 @@ TBrenvikBlockEncode::TBrenvikBlockEncode(int BlockSize) : FBlockCapacity(BlockSi
 
 TBrenvikBlockEncode::~TBrenvikBlockEncode() { ReleaseBuffer(); }
 
-bool TBrenvikBlockEncode::Encode(int InputSize, int OutputLimit, TCodecIOCallBack Read,
-                                 TCodecIOCallBack Write, TCodecProgressCallBack Progress) {
+bool TBrenvikBlockEncode::Encode(int InputSize, int OutputLimit, TCodecIOCallBack Read, TCodecIOCallBack Write,
+                                 TCodecProgressCallBack Progress) {
   return Drive(InputSize, OutputLimit, Read, Write, Progress);
 }
 
@@ -51,8 +51,8 @@ bool TBrenvikBlockEncode::CreateBuffer() {
   if (!FBWT) FBWT.reset(new (std::nothrow) TBWTEncode);
   FMTF.reset(new (std::nothrow) TMTFEncode);
   FRange.reset(new (std::nothrow) TRangeEncode);
-  const bool ok = FInputBuffer && FWorkBuffer && FOutputBuffer && FBWT && FBWT->CreateBuffer() && FMTF &&
-                  FRange && FRange->CreateBuffer();
+  const bool ok = FInputBuffer && FWorkBuffer && FOutputBuffer && FBWT && FBWT->CreateBuffer() && FMTF && FRange &&
+                  FRange->CreateBuffer();
   if (!ok) ReleaseBuffer();
   return ok;
 }
@@ -142,8 +142,8 @@ bool TBrenvikDecode::CreateBuffer() {
   FBWT.reset(new (std::nothrow) TBWTDecode);
   FMTF.reset(new (std::nothrow) TMTFDecode);
   FRange.reset(new (std::nothrow) TRangeDecode);
-  const bool ok = FInputBuffer && FWorkBuffer && FOutputBuffer && FBWT && FBWT->CreateBuffer() && FMTF &&
-                  FRange && FRange->CreateBuffer();
+  const bool ok = FInputBuffer && FWorkBuffer && FOutputBuffer && FBWT && FBWT->CreateBuffer() && FMTF && FRange &&
+                  FRange->CreateBuffer();
   if (!ok) ReleaseBuffer();
   return ok;
 }

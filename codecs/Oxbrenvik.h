@@ -25,7 +25,7 @@
 
 // The encoder the three block sizes share.
 class TBrenvikBlockEncode : public TCodecDriver<TBrenvikBlockEncode> {
-public:
+ public:
   virtual ~TBrenvikBlockEncode();
 
   // Compresses InputSize bytes pulled through Read into at most OutputLimit
@@ -47,7 +47,7 @@ public:
 protected:
   explicit TBrenvikBlockEncode(int BlockSize);
 
-private:
+ private:
   friend class TCodecDriver<TBrenvikBlockEncode>;
 
   bool CreateBuffer();
@@ -76,24 +76,24 @@ private:
 
 // Codec number 1: blocks of 32,768 bytes.
 class TBrenvikEncode : public TBrenvikBlockEncode {
-public:
+ public:
   TBrenvikEncode() : TBrenvikBlockEncode(32768) {}
 };
 
 // Codec number 2: blocks of 8,192 bytes.
 class TBrenvikLEEncode : public TBrenvikBlockEncode {
-public:
+ public:
   TBrenvikLEEncode() : TBrenvikBlockEncode(8192) {}
 };
 
 // Codec number 3: blocks of 1,024 bytes.
 class TBrenvikMiniEncode : public TBrenvikBlockEncode {
-public:
+ public:
   TBrenvikMiniEncode() : TBrenvikBlockEncode(1024) {}
 };
 
 class TBrenvikDecode : public TCodecDriver<TBrenvikDecode> {
-public:
+ public:
   TBrenvikDecode() = default;
   virtual ~TBrenvikDecode();
 
@@ -105,7 +105,7 @@ public:
   bool Decode(int InputSize, int OutputSize, TCodecIOCallBack Read, TCodecIOCallBack Write,
               TCodecProgressCallBack Progress);
 
-private:
+ private:
   friend class TCodecDriver<TBrenvikDecode>;
 
   bool CreateBuffer();

@@ -1,5 +1,7 @@
 #include "Oxquorrel.h"
 
+#include "CommonLength.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -24,8 +26,8 @@ constexpr int EncodeOutSize = 18944;
 // Room after the refill's unconsumed tail: a token is at most 8 bytes, so a
 // refill triggered with fewer than 256 bytes left never overflows.
 constexpr int TailSize = 256;
-constexpr int DecodeInSize = ChunkSize + TailSize;         // 16,640
-constexpr int DecodeOutSize = HistorySize + LookAhead;     // 34,304
+constexpr int DecodeInSize = ChunkSize + TailSize;      // 16,640
+constexpr int DecodeOutSize = HistorySize + LookAhead;  // 34,304
 constexpr int MaxMatch = 8192;
 // A match this long is taken at once: walking further costs more than it gains.
 constexpr int GoodEnoughMatch = 1024;
@@ -45,30 +47,14 @@ void Store32(unsigned char* P, uint32_t V) {
   P[3] = static_cast<unsigned char>(V >> 24);
 }
 
-// Number of equal leading bytes of A and B, at most Max.
-int CommonLength(const unsigned char* A, const unsigned char* B, int Max) {
-  int N = 0;
-  while (N + 8 <= Max) {
-    uint64_t X, Y;
-    std::memcpy(&X, A + N, 8);
-    std::memcpy(&Y, B + N, 8);
-    if (X != Y) {
-      uint64_t Diff = X ^ Y;
-      if constexpr (std::endian::native == std::endian::little) return N + std::countr_zero(Diff) / 8;
-      else return N + std::countl_zero(Diff) / 8;
-    }
-    N += 8;
-  }
-  while (N < Max && A[N] == B[N]) ++N;
-  return N;
-}
-
 // Out[I] = Out[I - Distance] for I from 0 to Count - 1, in that order. With a
-// distance of 8 or more it moves 8 bytes at a time and may write up to 7
-// bytes past Count.
+// distance of 8 or more it moves 16 or 8 bytes at a time (pieces that lie
+// before what they write) and may write up to 15 bytes past Count.
 void CopyForward(unsigned char* Out, int Distance, int Count) {
   const unsigned char* From = Out - Distance;
-  if (Distance >= 8) {
+  if (Distance >= 16) {
+    for (int I = 0; I < Count; I += 16) std::memcpy(Out + I, From + I, 16);
+  } else if (Distance >= 8) {
     for (int I = 0; I < Count; I += 8) std::memcpy(Out + I, From + I, 8);
   } else if (Distance == 1) {
     std::memset(Out, From[0], Count);
@@ -81,46 +67,47 @@ void CopyForward(unsigned char* Out, int Distance, int Count) {
 
 // ---- TQuorrelHash ----
 
-TQuorrelHash::~TQuorrelHash() {
-  if (FAllocated) Release();
-}
+TQuorrelHash::~TQuorrelHash() { Release(); }
 
-bool TQuorrelHash::Allocate(int Count) {
+bool TQuorrelHash::Allocate() {
   Release();
-  if (Count <= 0) return false;
-  FHeads = new (std::nothrow) TQuorrelNode*[HeadCount];
-  FNodes = new (std::nothrow) TQuorrelNode[Count];
-  if (!FHeads || !FNodes) {
+  FNewest = new (std::nothrow) int32_t[NewestCount];
+  FHeads = new (std::nothrow) int32_t[1 << HashBits];
+  FLinks = new (std::nothrow) int32_t[LinkCount];
+  FSecondLinks = new (std::nothrow) int32_t[LinkCount];
+  if (!FNewest || !FHeads || !FLinks || !FSecondLinks) {
     Release();
     return false;
   }
-  FCount = Count;
-  FAllocated = true;
   Clear();
   return true;
 }
 
 void TQuorrelHash::Release() {
+  delete[] FNewest;
   delete[] FHeads;
-  delete[] FNodes;
+  delete[] FLinks;
+  delete[] FSecondLinks;
+  FSecondLinks = nullptr;
+  FNewest = nullptr;
   FHeads = nullptr;
-  FNodes = nullptr;
-  FAllocated = false;
+  FLinks = nullptr;
 }
 
 void TQuorrelHash::Clear() {
-  if (!FAllocated) return;
-  std::fill_n(FHeads, HeadCount, nullptr);
-  std::fill_n(FNodes, FCount, TQuorrelNode{-1, 0, nullptr, nullptr});
-  FCursor = 0;
+  if (!FNewest) return;
+  std::fill_n(FNewest, NewestCount, None);
+  std::fill_n(FHeads, 1 << HashBits, None);
+  std::fill_n(FLinks, LinkCount, None);
+  std::fill_n(FSecondLinks, LinkCount, None);
 }
 
 // ---- TQuorrelEncode ----
 
 TQuorrelEncode::~TQuorrelEncode() { ReleaseBuffer(); }
 
-bool TQuorrelEncode::Encode(int InputSize, int OutputLimit, TCodecIOCallBack Read,
-                            TCodecIOCallBack Write, TCodecProgressCallBack Progress) {
+bool TQuorrelEncode::Encode(int InputSize, int OutputLimit, TCodecIOCallBack Read, TCodecIOCallBack Write,
+                            TCodecProgressCallBack Progress) {
   return Drive(InputSize, OutputLimit, Read, Write, Progress);
 }
 
@@ -130,7 +117,7 @@ bool TQuorrelEncode::CreateBuffer() {
   FWindow = new (std::nothrow) unsigned char[WindowSize]();
   FOutBuffer = new (std::nothrow) unsigned char[EncodeOutSize];
   FHash = new (std::nothrow) TQuorrelHash;
-  if (!FWindow || !FOutBuffer || !FHash || !FHash->Allocate(MaxDistance)) {
+  if (!FWindow || !FOutBuffer || !FHash || !FHash->Allocate()) {
     ReleaseBuffer();
     return false;
   }
@@ -182,11 +169,11 @@ void TQuorrelEncode::Run() {
         *Out++ = static_cast<unsigned char>(Length >> 8);
       }
       if (DistanceCode >= 10) *Out++ = static_cast<unsigned char>(Distance);
-      for (int I = 0; I < Length; ++I) FHash->Insert(KeyAt(FScan + I), FInputPos + I);
+      for (int I = 0; I < Length; ++I) FHash->Insert(FScan + I, FInputPos + I);
       FInputPos += Length;
       FScan += Length;
     } else {
-      FHash->Insert(KeyAt(FScan), FInputPos);
+      FHash->Insert(FScan, FInputPos);
       *Out++ = *FScan;
       ++FInputPos;
       ++FScan;
@@ -250,8 +237,13 @@ void TQuorrelEncode::WriteOutBuffer() {
 
 void TQuorrelEncode::ProgressCallBack() { ReportProgress(FInputPos); }
 
-// Greedy: the longest match among the indexed positions with the same
-// two-byte prefix, newest first; a later candidate must be strictly longer.
+// Greedy: the longest match among the last 1,535 positions with the same
+// two-byte prefix, newest first; a later candidate must be strictly longer,
+// and one longer than 1,024 bytes ends the walk. Any candidate of three bytes
+// or more beats every one of two, so the walk covers only the positions
+// whose first three bytes hash alike (checking they agree), in the same
+// newest-first order, which picks the same candidate; only when none agrees
+// in three bytes is it the newest position with the two-byte prefix.
 // Inline: it runs once per token.
 inline void TQuorrelEncode::HashSearch(uint16_t& Length, uint16_t& Distance) {
   Length = 0;
@@ -259,38 +251,61 @@ inline void TQuorrelEncode::HashSearch(uint16_t& Length, uint16_t& Distance) {
   const int Limit = std::min(FInputSize - FInputPos, MaxMatch);
   if (Limit < 2) return;
   const unsigned char* Scan = FScan;
-  int Best = 0;
-  unsigned char AtBest = Scan[0];  // Scan[Best]
-  for (const TQuorrelNode* Node = FHash->First(KeyAt(Scan)); Node; Node = FHash->Next(Node)) {
-    const int D = FInputPos - Node->Position;
-    if (D > MaxDistance) continue;
-    const unsigned char* Candidate = Scan - D;
-    // Only a candidate that also matches at the best length so far can beat it.
-    if (Candidate[Best] != AtBest) continue;
-    // The prefix is equal by the bucket.
-    const int N = 2 + CommonLength(Scan + 2, Candidate + 2, Limit - 2);
-    if (N > Best) {
-      Best = N;
-      Distance = static_cast<uint16_t>(D);
-      // Nothing later can be longer than the limit.
-      if (N > GoodEnoughMatch || N == Limit) break;
-      AtBest = Scan[Best];
+  if (Limit >= 3) {
+    int Best = 2;                       // a candidate must agree in more than two bytes
+    unsigned char AtBest = Scan[Best];  // Scan[Best]
+    // The chain runs back in time: past the first position out of reach
+    // (None included) the rest is farther.
+    const int Reach = FInputPos - MaxDistance;
+    // True when the walk ends at this candidate.
+    auto Visit = [&](int Q) {
+      const int D = FInputPos - Q;
+      const unsigned char* Candidate = Scan - D;
+      // Only a candidate that also matches at the best length so far can beat it.
+      if (Candidate[Best] != AtBest) return false;
+      const int N = CommonLength(Scan, Candidate, Limit);
+      if (N > Best) {
+        Best = N;
+        Distance = static_cast<uint16_t>(D);
+        // Nothing later can be longer than the limit.
+        if (N > GoodEnoughMatch || N == Limit) return true;
+        AtBest = Scan[Best];
+      }
+      return false;
+    };
+    // Two candidates per step: their links come in together.
+    int Q = FHash->First(Scan);
+    while (Q >= Reach) {
+      const int Q1 = FHash->Next(Q), Q2 = FHash->NextButOne(Q);
+      if (Visit(Q)) break;
+      if (Q1 < Reach) break;
+      if (Visit(Q1)) break;
+      Q = Q2;
+    }
+    if (Distance != 0) {
+      Length = static_cast<uint16_t>(Best);
+      return;
     }
   }
-  Length = static_cast<uint16_t>(Best);
+  const int Q = FHash->Newest(KeyAt(Scan));
+  if (Q >= FInputPos - MaxDistance) {
+    Length = 2;
+    Distance = static_cast<uint16_t>(FInputPos - Q);
+  }
 }
 
 // ---- TQuorrelDecode ----
 
 TQuorrelDecode::~TQuorrelDecode() { ReleaseBuffer(); }
 
-bool TQuorrelDecode::Decode(int InputSize, int OutputSize, TCodecIOCallBack Read,
-                            TCodecIOCallBack Write, TCodecProgressCallBack Progress) {
+bool TQuorrelDecode::Decode(int InputSize, int OutputSize, TCodecIOCallBack Read, TCodecIOCallBack Write,
+                            TCodecProgressCallBack Progress) {
   return Drive(InputSize, OutputSize, Read, Write, Progress);
 }
 
 bool TQuorrelDecode::CreateBuffer() {
-  FInBuffer = new (std::nothrow) unsigned char[DecodeInSize];
+  // 32 bytes of room past the chunks for the 16-byte moves of literal runs.
+  FInBuffer = new (std::nothrow) unsigned char[DecodeInSize + 32];
   FOutBuffer = new (std::nothrow) unsigned char[DecodeOutSize];
   if (!FInBuffer || !FOutBuffer) {
     ReleaseBuffer();
@@ -325,47 +340,10 @@ void TQuorrelDecode::Run() {
   ReadInBuffer();
   SetBounds();
   for (;;) {
-    // Every byte a token needs must lie inside the compressed size; when it
-    // does not, the stream ended early.
-    int Need = FTokenCounter == 0 ? 5 : 1;
-    if (FInputPos + Need > FInputSize) break;
-    if (FTokenCounter == 0) {
-      FFlagWord = Load32(FInPtr);
-      FInPtr += 4;
-      FInputPos += 4;
-      FFlagMask = FirstFlag;
-    }
-    if (FFlagWord & FFlagMask) {
-      const int Token = FInPtr[0];
-      const int LengthCode = Token >> 4;
-      const int DistanceCode = Token & 15;
-      Need = 1 + (LengthCode == 14) + 2 * (LengthCode == 15) + (DistanceCode >= 10);
-      if (FInputPos + Need > FInputSize) break;
-      const unsigned char* P = FInPtr + 1;
-      int Length = LengthCode + 1;
-      if (LengthCode == 14) Length = *P++;
-      else if (LengthCode == 15) {
-        Length = P[0] | (P[1] << 8);
-        P += 2;
-      }
-      int Distance = DistanceCode + 1;
-      if (DistanceCode >= 10) Distance = (DistanceCode - 10) * 256 + *P++;
-      FInPtr += Need;
-      FInputPos += Need;
-      if (!CopyMatch(Length, Distance)) return;
-    } else {
-      *FOutPtr++ = *FInPtr++;
-      ++FInputPos;
-      ++FOutputPos;
-    }
-    if (FTokenCounter >= GroupTokens - 1) {
-      FTokenCounter = 0;
-    } else {
-      ++FTokenCounter;
-      FFlagMask >>= 1;
-    }
-    // One test per token for the three events below; each recomputes the bounds.
-    if (FOutputPos < FOutputBound && FInputPos < FInputBound) continue;
+    const TStop Stop = DecodeTokens();
+    if (Stop == TStop::Damaged) return;
+    if (Stop == TStop::RanOut) break;
+    // The events, after the token that brought them due; each recomputes the bounds.
     if (FOutputPos >= FOutputSize) {
       FOutputPos = FOutputSize;  // bytes of the last token past the expected size are dropped
       FDone = true;
@@ -384,6 +362,117 @@ void TQuorrelDecode::Run() {
   WriteOutBuffer();
 }
 
+// Decodes tokens until one brings an event due (the output complete or due
+// for a flush, the input due for a refill), the stream runs out, or a match
+// is damaged. The positions live in locals meanwhile: the byte stores of the
+// output cannot then alias them.
+TQuorrelDecode::TStop TQuorrelDecode::DecodeTokens() {
+  unsigned char* In = FInPtr;
+  unsigned char* Out = FOutPtr;
+  int InPos = FInputPos;
+  int OutPos = FOutputPos;
+  uint32_t Flags = FFlagWord;  // the group's flags still to come, from bit 31
+  int Counter = FTokenCounter;
+  const int InSize = FInputSize;
+  const int OutSize = FOutputSize;
+  const int OutBound = FOutputBound;
+  const int InBound = FInputBound;
+  unsigned char* const OutEnd = FOutBuffer + DecodeOutSize;
+  auto Keep = [&] {
+    FInPtr = In;
+    FOutPtr = Out;
+    FInputPos = InPos;
+    FOutputPos = OutPos;
+    FFlagWord = Flags;
+    FTokenCounter = Counter;
+  };
+  // Every byte a token needs must lie inside the compressed size; when it
+  // does not, the stream ended early.
+  do {
+    if (Counter == 0) {
+      if (InPos + 5 > InSize) {
+        Keep();
+        return TStop::RanOut;
+      }
+      Flags = Load32(In);
+      In += 4;
+      InPos += 4;
+    }
+    if (Flags & FirstFlag) {
+      // The token byte and its extra bytes in one word (the input buffer has
+      // room past its data): the length's 0, 1 or 2 bytes, then the
+      // distance's 0 or 1, picked without branches.
+      const uint32_t Word = Load32(In);
+      const int LengthCode = (Word >> 4) & 15;
+      const int DistanceCode = Word & 15;
+      const int LengthExtra = (LengthCode == 14) + 2 * (LengthCode == 15);
+      const int Need = 1 + LengthExtra + (DistanceCode >= 10);
+      if (InPos + Need > InSize) {
+        Keep();
+        return TStop::RanOut;
+      }
+      const int Length = LengthCode < 14 ? LengthCode + 1 : (Word >> 8) & (LengthCode == 14 ? 0xFF : 0xFFFF);
+      const int Distance =
+          DistanceCode < 10 ? DistanceCode + 1 : (DistanceCode - 10) * 256 + ((Word >> (8 + 8 * LengthExtra)) & 0xFF);
+      In += Need;
+      InPos += Need;
+      Flags <<= 1;
+      if (++Counter == GroupTokens) Counter = 0;
+      // Bytes past the expected size are dropped. A match reaching before
+      // the first byte produced, or of distance 0 (code 10 with an extra
+      // byte of 0), would copy bytes not written yet: stale buffer contents,
+      // possibly from an earlier call.
+      const int Left = std::min(Length, OutSize - OutPos);
+      if (Left > 0) {
+        if (Distance == 0 || Distance > OutPos) {
+          Keep();
+          return TStop::Damaged;
+        }
+        if (OutEnd - Out >= Left + 16) {
+          CopyForward(Out, Distance, Left);
+          Out += Left;
+          OutPos += Left;
+        } else {
+          // A match longer than the free buffer: only a foreign or damaged
+          // stream has one.
+          Keep();
+          LongMatch(Left, Distance);
+          Out = FOutPtr;
+          OutPos = FOutputPos;
+        }
+      }
+    } else {
+      // A run of literals up to the group's next match, taken at once but
+      // never past the group or the compressed size, nor past the next event
+      // once a literal is taken (a flag word can reach past the refill
+      // bound), so the events come after the same token as one literal at a time.
+      const int Events = std::min(OutBound - OutPos, InBound - InPos);
+      const int Run = std::min({std::countl_zero(Flags), GroupTokens - Counter, InSize - InPos, std::max(Events, 1)});
+      if (Run <= 0) {
+        Keep();
+        return TStop::RanOut;
+      }
+      // Whole 16-byte pieces where both buffers have room past the run (the
+      // bytes past it are overwritten later or never delivered).
+      if (OutEnd - Out >= 32) {
+        std::memcpy(Out, In, 16);
+        if (Run > 16) std::memcpy(Out + 16, In + 16, 16);
+      } else {
+        std::memcpy(Out, In, Run);
+      }
+      In += Run;
+      InPos += Run;
+      Out += Run;
+      OutPos += Run;
+      Flags = Run < 32 ? Flags << Run : 0;
+      Counter += Run;
+      if (Counter >= GroupTokens) Counter = 0;
+    }
+  } while (OutPos < OutBound && InPos < InBound);
+  Keep();
+  return TStop::Event;
+}
+
 // The output position that completes the output or is due for a flush, and
 // the input position that is due for a refill.
 void TQuorrelDecode::SetBounds() {
@@ -391,25 +480,10 @@ void TQuorrelDecode::SetBounds() {
   FInputBound = FFetched < FInputSize ? FFetched - TailSize + 1 : INT_MAX;
 }
 
-// Copies Length bytes from Distance back, byte order preserved so that an
-// overlapping match repeats its bytes. Bytes past the expected size are
-// dropped; a match longer than the free buffer (only a foreign or damaged
-// stream has one) is flushed through in pieces. False when the match
-// reaches before the first byte produced, or has distance 0 (code 10 with
-// an extra byte of 0), which would copy bytes not written yet: stale buffer
-// contents, possibly from an earlier call.
-bool TQuorrelDecode::CopyMatch(int Length, int Distance) {
-  int Left = std::min(Length, FOutputSize - FOutputPos);
-  if (Left <= 0) return true;
-  if (Distance == 0 || Distance > FOutputPos) return false;
+// Copies Left bytes from Distance back, byte order preserved so that an
+// overlapping match repeats its bytes, flushing the buffer through in pieces.
+void TQuorrelDecode::LongMatch(int Left, int Distance) {
   unsigned char* const End = FOutBuffer + DecodeOutSize;
-  // The common case, with room for the 8-byte steps to run past the end.
-  if (End - FOutPtr >= Left + 8) {
-    CopyForward(FOutPtr, Distance, Left);
-    FOutPtr += Left;
-    FOutputPos += Left;
-    return true;
-  }
   while (Left > 0) {
     if (FOutPtr == End) WriteOutBuffer();
     const int Step = std::min(Left, static_cast<int>(End - FOutPtr));
@@ -418,7 +492,6 @@ bool TQuorrelDecode::CopyMatch(int Length, int Distance) {
     FOutputPos += Step;
     Left -= Step;
   }
-  return true;
 }
 
 void TQuorrelDecode::ReadInBuffer() {

@@ -15,67 +15,66 @@
 
 #include "CodecContract.h"
 
-// One position filed in the match index.
-struct TQuorrelNode {
-  int32_t Key;           // two-byte prefix, 0 to 65,535; -1 when free
-  int32_t Position;      // input offset
-  TQuorrelNode* Newer;   // filed after this one in the bucket; null for the head
-  TQuorrelNode* Older;   // next older in the bucket, or null
-};
-
-// The match index: one bucket per two-byte prefix, newest node first, and a
-// ring of N nodes recycled oldest first, so it holds the last N positions.
+// The match index. A match of three bytes or more always beats one of two,
+// so it keeps two levels: for every two-byte prefix only the newest position
+// filed under it, and for a hash of the first three bytes a chain of
+// positions, newest first, each linking to the one filed before it under the
+// same hash. Links live in a ring of 2,048 entries, more than the 1,535
+// bytes a match reaches back, so a chain is sound as far back as it is
+// walked: the finder stops at the first position out of reach.
 class TQuorrelHash {
-public:
-  static constexpr int HeadCount = 65536;
+ public:
+  static constexpr int None = INT32_MIN;  // no position: below every reach
 
   TQuorrelHash() = default;
   TQuorrelHash(const TQuorrelHash&) = delete;
   TQuorrelHash& operator=(const TQuorrelHash&) = delete;
   virtual ~TQuorrelHash();
 
-  // Releases any tables, then allocates the heads and Count nodes and clears
-  // them. False for Count <= 0 or when memory is short (nothing kept then).
-  bool Allocate(int Count);
+  // Allocates and clears the tables; false (nothing kept) when memory is short.
+  bool Allocate();
   void Release();
-  // Empties every bucket and frees every node; the ring starts over at node 0.
+  // Empties the index.
   void Clear();
-  // Files Position under Key, recycling the node at the ring cursor.
-  void Insert(uint16_t Key, int Position);
-  // The newest node of Key's bucket, or null.
-  TQuorrelNode* First(uint16_t Key) const { return FAllocated ? FHeads[Key] : nullptr; }
-  // The next older node of the same bucket, or null. Node comes from First
-  // or Next, so the tables exist.
-  TQuorrelNode* Next(const TQuorrelNode* Node) const { return Node->Older; }
+  // Files Position, whose first three bytes are at Bytes. Only with the tables.
+  void Insert(const unsigned char* Bytes, int Position);
+  // The newest position filed with these first two bytes (low byte first), or None.
+  int Newest(uint16_t Key) const { return FNewest[Key]; }
+  // The newest position filed under the hash of these first three bytes, or None.
+  int First(const unsigned char* Bytes) const { return FHeads[HashOf(Bytes)]; }
+  // The position filed before Position under the same hash, or None; only
+  // sound while Position is among the last 2,048 filed.
+  int Next(int Position) const { return FLinks[Position & (LinkCount - 1)]; }
+  // Next of Next, kept at hand so a walk can fetch two links at once; sound
+  // as far as Next of Position is.
+  int NextButOne(int Position) const { return FSecondLinks[Position & (LinkCount - 1)]; }
 
-private:
-  bool FAllocated = false;
-  int FCount = 0;
-  int FCursor = 0;
-  TQuorrelNode** FHeads = nullptr;
-  TQuorrelNode* FNodes = nullptr;
+ private:
+  static constexpr int NewestCount = 65536;
+  static constexpr int HashBits = 12;
+  static constexpr int LinkCount = 2048;
+  static uint32_t HashOf(const unsigned char* Bytes) {
+    const uint32_t Three = Bytes[0] | Bytes[1] << 8 | Bytes[2] << 16;
+    return (Three * 2654435761u) >> (32 - HashBits);
+  }
+
+  int32_t* FNewest = nullptr;       // by two-byte prefix
+  int32_t* FHeads = nullptr;        // by three-byte hash
+  int32_t* FLinks = nullptr;        // by position, modulo LinkCount
+  int32_t* FSecondLinks = nullptr;  // the link of the link
 };
 
 // Inline: the encoder files every input position.
-inline void TQuorrelHash::Insert(uint16_t Key, int Position) {
-  if (!FAllocated) return;
-  TQuorrelNode* Node = &FNodes[FCursor];
-  if (Node->Key != -1) {
-    if (Node->Newer) Node->Newer->Older = Node->Older;
-    else FHeads[Node->Key] = Node->Older;
-    if (Node->Older) Node->Older->Newer = Node->Newer;
-  }
-  Node->Key = Key;
-  Node->Position = Position;
-  Node->Newer = nullptr;
-  Node->Older = FHeads[Key];
-  if (Node->Older) Node->Older->Newer = Node;
-  FHeads[Key] = Node;
-  if (++FCursor == FCount) FCursor = 0;
+inline void TQuorrelHash::Insert(const unsigned char* Bytes, int Position) {
+  FNewest[Bytes[0] | Bytes[1] << 8] = Position;
+  int32_t& Head = FHeads[HashOf(Bytes)];
+  FLinks[Position & (LinkCount - 1)] = Head;
+  FSecondLinks[Position & (LinkCount - 1)] = Head >= 0 ? FLinks[Head & (LinkCount - 1)] : None;
+  Head = Position;
 }
 
 class TQuorrelEncode : public TCodecDriver<TQuorrelEncode> {
-public:
+ public:
   TQuorrelEncode() = default;
   virtual ~TQuorrelEncode();
 
@@ -90,7 +89,7 @@ public:
   // Compressed bytes of the closed groups; the whole stream after a successful Encode.
   int OutSize() const { return FOutSize; }
 
-private:
+ private:
   friend class TCodecDriver<TQuorrelEncode>;
 
   bool CreateBuffer();
@@ -112,15 +111,15 @@ private:
   int FWindowBase = 0;                  // input offset at window offset 1,536
   int FFlushed = 0;                     // compressed bytes handed to Write
   uint32_t FFlagWord = 0;
-  uint32_t FFlagMask = 0;               // bit of the next token
-  int FTokenCount = 0;                  // tokens in the open group
-  unsigned char* FFlagSlot = nullptr;   // the open group's flag word in FOutBuffer
+  uint32_t FFlagMask = 0;              // bit of the next token
+  int FTokenCount = 0;                 // tokens in the open group
+  unsigned char* FFlagSlot = nullptr;  // the open group's flag word in FOutBuffer
   int FOutSize = 0;
   TQuorrelHash* FHash = nullptr;
 };
 
 class TQuorrelDecode : public TCodecDriver<TQuorrelDecode> {
-public:
+ public:
   TQuorrelDecode() = default;
   virtual ~TQuorrelDecode();
 
@@ -135,7 +134,7 @@ public:
   bool Decode(int InputSize, int OutputSize, TCodecIOCallBack Read, TCodecIOCallBack Write,
               TCodecProgressCallBack Progress);
 
-private:
+ private:
   friend class TCodecDriver<TQuorrelDecode>;
 
   bool CreateBuffer();
@@ -146,7 +145,9 @@ private:
   void ReadInBuffer();
   void WriteOutBuffer();
   void ProgressCallBack();
-  bool CopyMatch(int Length, int Distance);
+  enum class TStop { Event, RanOut, Damaged };
+  TStop DecodeTokens();
+  void LongMatch(int Left, int Distance);
   void SetBounds();
 
   unsigned char* FInBuffer = nullptr;   // a 16,384-byte chunk after the unconsumed tail
@@ -158,8 +159,7 @@ private:
   int FInputBase = 0;                   // stream offset of FInBuffer[0]
   int FFetched = 0;                     // compressed bytes received from Read
   int FFlushed = 0;                     // bytes handed to Write
-  uint32_t FFlagWord = 0;
-  uint32_t FFlagMask = 0;
+  uint32_t FFlagWord = 0;               // flags of the group's tokens still to come, from bit 31
   int FTokenCounter = 0;                // tokens decoded in the current group, 0 to 31
   int FOutputBound = 0;                 // FOutputPos that completes the output or needs a flush
   int FInputBound = 0;                  // FInputPos that needs a refill

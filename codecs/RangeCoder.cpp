@@ -26,24 +26,21 @@ constexpr uint32_t LowMask = Top - 1;
 // Starting frequencies of the move-to-front positions: small ones dominate
 // block-sorted data. They add up to 4,096.
 constexpr int InitialFrequencies[SymbolCount] = {
-    1400, 640, 320, 240, 160, 120, 80, 64, 48, 40, 32, 24,
-    20, 20, 20, 20,                           // 12 to 15
-    16, 16, 16, 16,                           // 16 to 19
-    12, 12, 12, 12, 12, 12,                   // 20 to 25
-    8, 8, 8, 8, 8, 8,                         // 26 to 31
-    6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6, 6,  // 32 to 47
-    5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,  // 48 to 63
-    4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,  // 64 to 95
-    4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4,
-    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,  // 96 to 133
-    3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
-    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,  // 134 to 256
-    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
-    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
-    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
-    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
-    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
-    2, 2, 2};
+    1400, 640, 320, 240, 160, 120, 80, 64, 48, 40, 32, 24, 20, 20, 20, 20,  // 12 to 15
+    16,   16,  16,  16,                                                     // 16 to 19
+    12,   12,  12,  12,  12,  12,                                           // 20 to 25
+    8,    8,   8,   8,   8,   8,                                            // 26 to 31
+    6,    6,   6,   6,   6,   6,   6,  6,  6,  6,  6,  6,  6,  6,  6,  6,   // 32 to 47
+    5,    5,   5,   5,   5,   5,   5,  5,  5,  5,  5,  5,  5,  5,  5,  5,   // 48 to 63
+    4,    4,   4,   4,   4,   4,   4,  4,  4,  4,  4,  4,  4,  4,  4,  4,   // 64 to 95
+    4,    4,   4,   4,   4,   4,   4,  4,  4,  4,  4,  4,  4,  4,  4,  4,  3, 3, 3, 3, 3, 3, 3, 3, 3, 3,
+    3,    3,   3,   3,   3,   3,   3,  3,  3,  // 96 to 133
+    3,    3,   3,   3,   3,   3,   3,  3,  3,  3,  3,  3,  3,  3,  3,  3,  3, 3, 3, 2, 2, 2, 2, 2, 2, 2,
+    2,    2,   2,   2,   2,   2,   2,  2,  2,  2,  2,  2,  2,  // 134 to 256
+    2,    2,   2,   2,   2,   2,   2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+    2,    2,   2,   2,   2,   2,   2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+    2,    2,   2,   2,   2,   2,   2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+    2,    2,   2,   2,   2,   2,   2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2, 2, 2, 2, 2, 2, 2, 2, 2};
 
 constexpr int SumOf(const int* values, int count) {
   int sum = 0;
@@ -58,7 +55,7 @@ std::unique_ptr<T[]> Allocate(size_t count) {
   return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
 }
 
-} // namespace
+}  // namespace
 
 // ---- TQSModel ----
 
@@ -163,18 +160,156 @@ void TQSModel::Rescale() {
   }
 }
 
+// The search table names the lowest symbol reaching into the target's
+// stretch of 8 values, so that symbol starts at or before the target; the
+// symbol that holds it is at most a few further on.
 int TQSModel::GetSymbol(int target) const {
-  int lo = FSearch[target >> FSearchShift];
-  int hi = FSearch[(target >> FSearchShift) + 1] + 1;
-  while (lo + 1 < hi) {
-    const int mid = (lo + hi) >> 1;
-    if (target < FCumulative[mid])
-      hi = mid;
-    else
-      lo = mid;
-  }
-  return lo;
+  int symbol = FSearch[target >> FSearchShift];
+  while (FCumulative[symbol + 1] <= target) ++symbol;
+  return symbol;
 }
+
+namespace {
+
+// The encoder's registers and its output, local to one Encode so that they
+// stay in processor registers: the stores of output bytes cannot touch them.
+struct TEncoderState {
+  uint32_t Low = 0;
+  uint32_t Range = Top;
+  uint32_t Pending = 0;    // bytes held back until the carry into them is known
+  unsigned char Held = 0;  // the last decided byte not yet written
+  uint32_t ByteCount = 0;  // renormalisation steps, plus 5 at the end
+  unsigned char* Destination;
+  int Used = 0;
+  int Capacity;
+  bool Overflow = false;
+
+  TEncoderState(unsigned char* destination, int capacity) : Destination(destination), Capacity(capacity) {}
+
+  void Output(unsigned char value) {
+    if (Used < Capacity)
+      Destination[Used++] = value;
+    else
+      Overflow = true;
+  }
+  void OutputPending(unsigned char value) {
+    for (; Pending != 0; --Pending) Output(value);
+  }
+
+  // Inlined where it runs once per symbol, so the registers stay registers.
+  [[gnu::always_inline]] void Normalize() {
+    if (Range == 0) throw ECodecError("Range Is Zero");
+    while (Range <= Bottom) {
+      if (Low < 0xFFu << ShiftBits) {
+        // No carry can reach the held byte any more.
+        Output(Held);
+        OutputPending(0xFF);
+        Held = static_cast<unsigned char>(Low >> ShiftBits);
+      } else if (Low & Top) {
+        Output(static_cast<unsigned char>(Held + 1));
+        OutputPending(0x00);
+        Held = static_cast<unsigned char>(Low >> ShiftBits);
+      } else {
+        ++Pending;
+      }
+      Range <<= 8;
+      Low = (Low << 8) & LowMask;
+      ++ByteCount;
+    }
+  }
+
+  void EncodeFreq(uint32_t symbolFreq, uint32_t lowFreq) {
+    Normalize();
+    const uint32_t r = Range >> TotalBits;
+    const uint32_t t = r * lowFreq;
+    Low += t;
+    // The table's last symbol takes the rounding remainder of the range.
+    if ((lowFreq + symbolFreq) >> TotalBits)
+      Range -= t;
+    else
+      Range = r * symbolFreq;
+  }
+
+  void Finish() {
+    Normalize();
+    ByteCount += 5;
+    uint32_t t = Low >> ShiftBits;
+    if ((Low & (Bottom - 1)) >= ByteCount >> 1) ++t;
+    if (t > 0xFF) {
+      Output(static_cast<unsigned char>(Held + 1));
+      OutputPending(0x00);
+    } else {
+      Output(Held);
+      OutputPending(0xFF);
+    }
+    Output(static_cast<unsigned char>(t & 0xFF));
+    Output(static_cast<unsigned char>((ByteCount >> 16) & 0xFF));
+    Output(static_cast<unsigned char>((ByteCount >> 8) & 0xFF));
+    Output(static_cast<unsigned char>(ByteCount & 0xFF));
+  }
+};
+
+// The decoder's registers and its input, local to one Decode likewise.
+struct TDecoderState {
+  uint32_t Low = 0;
+  uint32_t Range = 0;
+  uint32_t Step = 0;       // Range / 2^12, from the last Target
+  unsigned char Held = 0;  // the last byte read, of which bit 0 is still to be used
+  const unsigned char* Source;
+  int Used = 0;
+  int Length;
+  bool End = false;  // the source ran out
+
+  TDecoderState(const unsigned char* source, int length) : Source(source), Length(length) {}
+
+  unsigned char Input() {
+    if (Used < Length) return Source[Used++];
+    End = true;
+    return 0;
+  }
+
+  void Start() {
+    Input();  // the encoder's initial held byte, always 0
+    Held = Input();
+    Low = Held >> 1;
+    Range = 1u << 7;
+  }
+
+  [[gnu::always_inline]] void Normalize() {
+    if (Range == 0) throw ECodecError("Range Is Zero");
+    while (Range <= Bottom) {
+      Low = (Low << 8) | ((Held << 7) & 0xFF);
+      Held = Input();
+      Low |= Held >> 1;
+      Range <<= 8;
+    }
+  }
+
+  // The symbol whose cumulative range holds Low / Step (at most the last
+  // value of the table). Low / Step < c exactly when Low < c × Step, so the
+  // three most frequent symbols of move-to-front data are told by a
+  // multiplication each; the others take the division.
+  int Symbol(const TQSModel& model) {
+    Normalize();
+    Step = Range >> TotalBits;
+    if (Low < Step * model.Cumulative(1)) return 0;
+    if (Low < Step * model.Cumulative(2)) return 1;
+    if (Low < Step * model.Cumulative(3)) return 2;
+    const uint32_t q = Low / Step;
+    return model.GetSymbol((q >> TotalBits) ? Total - 1 : q);
+  }
+
+  void Remove(uint32_t symbolFreq, uint32_t lowFreq) {
+    const uint32_t t = Step * lowFreq;
+    Low -= t;
+    if (lowFreq + symbolFreq < Total)
+      Range = Step * symbolFreq;
+    else
+      Range -= t;
+  }
+};
+
+}  // namespace
 
 // ---- TRangeEncode ----
 
@@ -192,76 +327,6 @@ bool TRangeEncode::ResetModel() {
   return CreateBuffer();
 }
 
-void TRangeEncode::StartEncode(unsigned char held, uint32_t count) {
-  FLow = 0;
-  FRange = Top;
-  FHeld = held;
-  FPending = 0;
-  FByteCount = count;
-}
-
-void TRangeEncode::OutputByte(unsigned char value) {
-  if (FDestinationUsed < FDestinationCapacity)
-    FDestination[FDestinationUsed++] = value;
-  else
-    FOverflow = true;
-}
-
-void TRangeEncode::OutputPending(unsigned char value) {
-  for (; FPending != 0; --FPending) OutputByte(value);
-}
-
-void TRangeEncode::Normalize() {
-  if (FRange == 0) throw ECodecError("Range Is Zero");
-  while (FRange <= Bottom) {
-    if (FLow < 0xFFu << ShiftBits) {
-      // No carry can reach the held byte any more.
-      OutputByte(FHeld);
-      OutputPending(0xFF);
-      FHeld = static_cast<unsigned char>(FLow >> ShiftBits);
-    } else if (FLow & Top) {
-      OutputByte(static_cast<unsigned char>(FHeld + 1));
-      OutputPending(0x00);
-      FHeld = static_cast<unsigned char>(FLow >> ShiftBits);
-    } else {
-      ++FPending;
-    }
-    FRange <<= 8;
-    FLow = (FLow << 8) & LowMask;
-    ++FByteCount;
-  }
-}
-
-void TRangeEncode::EncodeFreq(uint32_t symbolFreq, uint32_t lowFreq, int shift) {
-  Normalize();
-  const uint32_t r = FRange >> shift;
-  const uint32_t t = r * lowFreq;
-  FLow += t;
-  // The table's last symbol takes the rounding remainder of the range.
-  if ((lowFreq + symbolFreq) >> shift)
-    FRange -= t;
-  else
-    FRange = r * symbolFreq;
-}
-
-void TRangeEncode::FinishEncode() {
-  Normalize();
-  FByteCount += 5;
-  uint32_t t = FLow >> ShiftBits;
-  if ((FLow & (Bottom - 1)) >= FByteCount >> 1) ++t;
-  if (t > 0xFF) {
-    OutputByte(static_cast<unsigned char>(FHeld + 1));
-    OutputPending(0x00);
-  } else {
-    OutputByte(FHeld);
-    OutputPending(0xFF);
-  }
-  OutputByte(static_cast<unsigned char>(t & 0xFF));
-  OutputByte(static_cast<unsigned char>((FByteCount >> 16) & 0xFF));
-  OutputByte(static_cast<unsigned char>((FByteCount >> 8) & 0xFF));
-  OutputByte(static_cast<unsigned char>(FByteCount & 0xFF));
-}
-
 bool TRangeEncode::Encode(const unsigned char* source, unsigned char* destination, int sourceLength,
                           int destinationCapacity) {
   if (sourceLength < 1) {
@@ -270,34 +335,27 @@ bool TRangeEncode::Encode(const unsigned char* source, unsigned char* destinatio
   }
   if (!FModel.Ready() || FBusy) return false;
   FBusy = true;
-  FSource = source;
-  FDestination = destination;
-  FSourceLength = sourceLength;
-  FDestinationCapacity = destinationCapacity;
-  FSourceUsed = 0;
-  FDestinationUsed = 0;
-  FOverflow = false;
+  TEncoderState coder(destination, destinationCapacity);
   try {
-    StartEncode(0, 0);
     int symbolFreq;
     int lowFreq;
-    while (FSourceUsed < FSourceLength && !FOverflow) {
-      const unsigned char b = FSource[FSourceUsed++];
+    for (int i = 0; i < sourceLength && !coder.Overflow; ++i) {
+      const unsigned char b = source[i];
       FModel.GetFreq(b, symbolFreq, lowFreq);
-      EncodeFreq(symbolFreq, lowFreq, TotalBits);
+      coder.EncodeFreq(symbolFreq, lowFreq);
       FModel.Update(b);
     }
     FModel.GetFreq(EndSymbol, symbolFreq, lowFreq);
-    EncodeFreq(symbolFreq, lowFreq, TotalBits);
-    FinishEncode();
+    coder.EncodeFreq(symbolFreq, lowFreq);
+    coder.Finish();
   } catch (...) {
     FOutSize = 0;
     FBusy = false;
     return false;
   }
-  FOutSize = FOverflow ? 0 : FDestinationUsed;
+  FOutSize = coder.Overflow ? 0 : coder.Used;
   FBusy = false;
-  return !FOverflow;
+  return !coder.Overflow;
 }
 
 // ---- TRangeDecode ----
@@ -316,45 +374,6 @@ bool TRangeDecode::ResetModel() {
   return CreateBuffer();
 }
 
-unsigned char TRangeDecode::InputByte() {
-  if (FSourceUsed < FSourceLength) return FSource[FSourceUsed++];
-  FEnd = true;
-  return 0;
-}
-
-void TRangeDecode::StartDecode() {
-  InputByte();  // the encoder's initial held byte, always 0
-  FHeld = InputByte();
-  FLow = FHeld >> 1;
-  FRange = 1u << 7;
-}
-
-void TRangeDecode::Normalize() {
-  if (FRange == 0) throw ECodecError("Range Is Zero");
-  while (FRange <= Bottom) {
-    FLow = (FLow << 8) | ((FHeld << 7) & 0xFF);
-    FHeld = InputByte();
-    FLow |= FHeld >> 1;
-    FRange <<= 8;
-  }
-}
-
-unsigned int TRangeDecode::DecodeTarget(int shift) {
-  Normalize();
-  FStep = FRange >> shift;
-  const uint32_t q = FLow / FStep;
-  return (q >> shift) ? (1u << shift) - 1 : q;
-}
-
-void TRangeDecode::DecodeFreq(uint32_t symbolFreq, uint32_t lowFreq, uint32_t total) {
-  const uint32_t t = FStep * lowFreq;
-  FLow -= t;
-  if (lowFreq + symbolFreq < total)
-    FRange = FStep * symbolFreq;
-  else
-    FRange -= t;
-}
-
 bool TRangeDecode::Decode(const unsigned char* source, unsigned char* destination, int sourceLength,
                           int destinationCapacity) {
   if (sourceLength < 1) {
@@ -368,28 +387,22 @@ bool TRangeDecode::Decode(const unsigned char* source, unsigned char* destinatio
     return false;
   }
   FBusy = true;
-  FSource = source;
-  FDestination = destination;
-  FSourceLength = sourceLength;
-  FDestinationCapacity = destinationCapacity;
-  FSourceUsed = 0;
-  FDestinationUsed = 0;
-  FEnd = false;
+  TDecoderState coder(source, sourceLength);
+  int produced = 0;
   try {
-    StartDecode();
+    coder.Start();
     int symbolFreq;
     int lowFreq;
-    while (FDestinationUsed < FDestinationCapacity && !FEnd) {
-      const int s = FModel.GetSymbol(static_cast<int>(DecodeTarget(TotalBits)));
+    while (produced < destinationCapacity && !coder.End) {
+      const int s = coder.Symbol(FModel);
+      FModel.GetFreq(s, symbolFreq, lowFreq);
+      coder.Remove(symbolFreq, lowFreq);
+      // The end symbol before the destination is full ends the payload early.
       if (s == EndSymbol) {
-        FModel.GetFreq(EndSymbol, symbolFreq, lowFreq);
-        DecodeFreq(symbolFreq, lowFreq, Total);
-        Normalize();
+        coder.Normalize();
         break;
       }
-      FDestination[FDestinationUsed++] = static_cast<unsigned char>(s);
-      FModel.GetFreq(s, symbolFreq, lowFreq);
-      DecodeFreq(symbolFreq, lowFreq, Total);
+      destination[produced++] = static_cast<unsigned char>(s);
       FModel.Update(s);
     }
   } catch (...) {
@@ -397,7 +410,7 @@ bool TRangeDecode::Decode(const unsigned char* source, unsigned char* destinatio
     FBusy = false;
     return false;
   }
-  FOutSize = FEnd ? 0 : FDestinationUsed;
+  FOutSize = coder.End ? 0 : produced;
   FBusy = false;
-  return !FEnd;
+  return !coder.End;
 }

@@ -12,7 +12,7 @@
 // Quasistatic frequency model: counts gathered over an interval of updates
 // become the coder's cumulative table only at the next rescale step.
 class TQSModel {
-public:
+ public:
   TQSModel() = default;
   ~TQSModel();
   TQSModel(const TQSModel&) = delete;
@@ -43,7 +43,7 @@ public:
   int NextLeft() const { return FNextLeft; }
   int Cumulative(int symbol) const { return FCumulative[symbol]; }
 
-private:
+ private:
   void Rescale();
 
   bool FReady = false;
@@ -60,7 +60,7 @@ private:
 };
 
 class TRangeEncode {
-public:
+ public:
   TRangeEncode() = default;
   virtual ~TRangeEncode();
   TRangeEncode(const TRangeEncode&) = delete;
@@ -75,39 +75,19 @@ public:
   // not fit (bytes up to the capacity are written and the model has counted
   // the symbols coded), before CreateBuffer or while busy. A source length
   // below 1 writes nothing and returns true.
-  bool Encode(const unsigned char* source, unsigned char* destination, int sourceLength,
-              int destinationCapacity);
+  bool Encode(const unsigned char* source, unsigned char* destination, int sourceLength, int destinationCapacity);
 
   int OutSize() const { return FOutSize; }
   const TQSModel& Model() const { return FModel; }
 
-private:
-  void StartEncode(unsigned char held, uint32_t count);
-  void Normalize();
-  void EncodeFreq(uint32_t symbolFreq, uint32_t lowFreq, int shift);
-  void FinishEncode();
-  void OutputByte(unsigned char value);
-  void OutputPending(unsigned char value);
-
+ private:
   bool FBusy = false;
   int FOutSize = 0;
-  bool FOverflow = false;
-  const unsigned char* FSource = nullptr;
-  unsigned char* FDestination = nullptr;
-  int FSourceUsed = 0;
-  int FDestinationUsed = 0;
-  int FSourceLength = 0;
-  int FDestinationCapacity = 0;
-  uint32_t FLow = 0;
-  uint32_t FRange = 0;
-  uint32_t FPending = 0;
-  unsigned char FHeld = 0;
-  uint32_t FByteCount = 0;
   TQSModel FModel;
 };
 
 class TRangeDecode {
-public:
+ public:
   TRangeDecode() = default;
   virtual ~TRangeDecode();
   TRangeDecode(const TRangeDecode&) = delete;
@@ -122,31 +102,13 @@ public:
   // with OutSize 0, when the payload runs out first or has fewer than two
   // bytes (nothing is read past its end), before CreateBuffer or while busy.
   // A source length below 1 returns true with OutSize 0.
-  bool Decode(const unsigned char* source, unsigned char* destination, int sourceLength,
-              int destinationCapacity);
+  bool Decode(const unsigned char* source, unsigned char* destination, int sourceLength, int destinationCapacity);
 
   int OutSize() const { return FOutSize; }
   const TQSModel& Model() const { return FModel; }
 
-private:
-  void StartDecode();
-  void Normalize();
-  unsigned int DecodeTarget(int shift);
-  void DecodeFreq(uint32_t symbolFreq, uint32_t lowFreq, uint32_t total);
-  unsigned char InputByte();
-
+ private:
   bool FBusy = false;
   int FOutSize = 0;
-  bool FEnd = false;
-  const unsigned char* FSource = nullptr;
-  unsigned char* FDestination = nullptr;
-  int FSourceUsed = 0;
-  int FDestinationUsed = 0;
-  int FSourceLength = 0;
-  int FDestinationCapacity = 0;
-  uint32_t FLow = 0;
-  uint32_t FRange = 0;
-  uint32_t FStep = 0;
-  unsigned char FHeld = 0;
   TQSModel FModel;
 };

@@ -30,6 +30,8 @@ const std::string NoDataText =
     std::string("インストールに失敗しました。\n\n\nインストールデータが見つかりません。\n") + FinishHint;
 const std::string NoScriptText =
     std::string("インストールに失敗しました。\n\n\nインストール情報が見つかりません。\n") + FinishHint;
+const std::string DamagedDataText =
+    std::string("インストールに失敗しました。\n\n\nインストールデータが壊れています。\n") + FinishHint;
 const std::string PrepareErrorText =
     std::string("インストールに失敗しました。\n\n\nインストールの準備中にエラーが起きました。\n") + FinishHint;
 const std::string RegistryRefusedText =
@@ -98,16 +100,6 @@ TRichEdit* TextViewer(TWinControl* Parent, TWizardControl Id, int Height) {
   Edit->Font()->SetHeight(-13);
   Edit->SetTabStop(true);
   return Edit;
-}
-
-// Loads a text entry of the main pack into a viewer; false without the entry.
-bool LoadPackText(const std::string& Name, TRichEdit& Viewer) {
-  TOxPack& Pack = *InstData->MainPack;
-  if (Pack.CheckFileName(Name) < 0) return false;
-  std::unique_ptr<TMemoryStream> Text(Pack.OxMakeStream(Name));
-  if (!Text) return false;  // an entry that does not decode counts as missing
-  Viewer.LoadFromStream(*Text);
-  return true;
 }
 
 // The hourglass while a button's work runs, on every way out.
@@ -218,7 +210,7 @@ void TInstallForm::FormCreate(TComponent*) {
     LoadPicture();
     FFolders.InitFolders(os::ControlWindowHandle(*this), InstData->DefaultDir);
     if (!InstData->UpdateDir.empty()) FFolders.InstallDir = InstData->UpdateDir;  // an update keeps its folder
-    if (!InstData->Loaded) return Fail(NoScriptText, ecDataDamaged);
+    if (!InstData->Loaded) return Fail(InstData->ScriptDamaged ? DamagedDataText : NoScriptText, ecDataDamaged);
     EstimateSpace();
     SetCaption(InstData->ProductName + " インストーラー");
     Application->Title = Caption();
@@ -242,11 +234,11 @@ void TInstallForm::LoadPicture() {
     return;
   }
   // A picture is no reason to stop an installation: one that does not
-  // decode (damaged, or of another format than its name says) leaves the
-  // built-in picture in place.
-  std::unique_ptr<TMemoryStream> Stream(MainPack.OxMakeStream(Name));
+  // decode (damaged, of another format than its name says, or claiming more
+  // than a picture can hold) leaves the built-in picture in place.
+  std::unique_ptr<TMemoryStream> Stream;
   try {
-    if (!Stream) throw EInvalidGraphic(Name);
+    if (InstData->ReadEntry(Name, MaxTextSize, Stream) != erRead) throw EInvalidGraphic(Name);
     Graphic->LoadFromStream(*Stream);
   } catch (const Exception&) {
     InstallLog.Write("画像「" + Name + "」が読めないため、標準の画像を表示します。");
@@ -283,19 +275,26 @@ void TInstallForm::ShowWelcome() {
   FPage = psWelcome;
 }
 
-bool TInstallForm::ShowReadme() {
-  if (!LoadPackText("Readme.txt", *ReadmeEdit)) return false;
-  ShowPanel(cpReadme);
-  SetButtons(1);
-  FPage = psReadme;
-  return true;
-}
+bool TInstallForm::ShowReadme() { return ShowTextPage("Readme.txt", *ReadmeEdit, cpReadme, 1, psReadme); }
 
-bool TInstallForm::ShowLicense() {
-  if (!LoadPackText("License.txt", *LicenseEdit)) return false;
-  ShowPanel(cpLicense);
-  SetButtons(2);
-  FPage = psLicense;
+bool TInstallForm::ShowLicense() { return ShowTextPage("License.txt", *LicenseEdit, cpLicense, 2, psLicense); }
+
+bool TInstallForm::ShowTextPage(const std::string& Name, TRichEdit& Viewer, int Panel, int Buttons, TPageState Page) {
+  std::unique_ptr<TMemoryStream> Text;
+  switch (InstData->ReadEntry(Name, MaxTextSize, Text)) {
+    case erMissing:
+      return false;
+    case erDamaged:
+      // Never skipped in silence: the user would install without the licence.
+      ShowMessagePage(DamagedDataText);
+      return true;
+    case erRead:
+      break;
+  }
+  Viewer.LoadFromStream(*Text);
+  ShowPanel(Panel);
+  SetButtons(Buttons);
+  FPage = Page;
   return true;
 }
 

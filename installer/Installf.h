@@ -121,7 +121,8 @@ public:
   void SetButtons(int Set);
   void ShowWelcome();
   // False, with nothing changed, when the main pack has no "Readme.txt"
-  // (or "License.txt"); the text is loaded again each time.
+  // (or "License.txt"); the text is loaded again each time. A damaged
+  // text shows the failure page instead (and gives true).
   bool ShowReadme();
   bool ShowLicense();
   void ShowPath();
@@ -175,7 +176,8 @@ public:
   [[noreturn]] void RaiseError(const std::string& Text, TExitCode Code = ecDataDamaged);
   // An EInstallError reporting that the installation was stopped.
   [[noreturn]] void RaiseAbort();
-  // Creates Path (no trailing backslash) and the folders above it.
+  // Creates Path (no trailing backslash) and the folders above it; raises
+  // when Path is longer than Windows takes for a folder.
   void ForceFolder(const std::string& Path);
   // A shell link at Link to Target; both may begin with a path macro.
   bool CreateShortcut(const std::string& Target, const std::string& Link);
@@ -217,6 +219,9 @@ private:
   // The registry question and the administrator check when the welcome
   // page is left; false, on the page that says why, when one refuses.
   bool PassWelcomeChecks();
+  // Entry Name of the main pack in Viewer, on page Page (panel Panel,
+  // button set Buttons), as ShowReadme and ShowLicense do.
+  bool ShowTextPage(const std::string& Name, TRichEdit& Viewer, int Panel, int Buttons, TPageState Page);
   // Asks for disk Disk with Prompt until its data pack is in the source
   // folder; raises the stop of the run when the user cancels.
   void AskForDisk(int Disk, const std::string& Prompt);

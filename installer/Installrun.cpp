@@ -2,6 +2,7 @@
 // shortcuts and registry entries, on the GUI thread from the idle event.
 
 #include <cstdio>
+#include <vector>
 
 #include "Application.h"
 #include "Filerecord.h"
@@ -54,6 +55,26 @@ void LogRegistryValue(os::TRegistryRoot Root, const std::string& Key, const std:
 TExitCode ExitCodeOf(const Exception& E) {
   if (const auto* Error = dynamic_cast<const EInstallError*>(&E)) return Error->Code;
   return ecWriteFailed;
+}
+
+// Windows creates no folder whose path is longer than this (MAX_PATH less
+// room for an 8.3 file name), counted in UTF-16 units: one per character of
+// the Shift-JIS texts a script holds.
+constexpr size_t MaxFolderPath = 248;
+
+// Characters of a UTF-8 text: the bytes that start one.
+size_t CharCount(const std::string& Text) {
+  size_t Count = 0;
+  for (const char C : Text) Count += (static_cast<unsigned char>(C) & 0xC0) != 0x80;
+  return Count;
+}
+
+// Text cut after Limit characters, with "…" for the rest.
+std::string Shortened(const std::string& Text, size_t Limit) {
+  size_t Count = 0;
+  for (size_t I = 0; I < Text.size(); ++I)
+    if ((static_cast<unsigned char>(Text[I]) & 0xC0) != 0x80 && Count++ == Limit) return Text.substr(0, I) + "…";
+  return Text;
 }
 
 }  // namespace
@@ -203,12 +224,20 @@ void TInstallForm::RaiseError(const std::string& Text, TExitCode Code) { throw E
 void TInstallForm::RaiseAbort() { throw EInstallError(ecCancelled, "インストールを中断しました。"); }
 
 void TInstallForm::ForceFolder(const std::string& Path) {
-  if (Path.size() == 3 && Path[1] == ':' && Path[2] == '\\') return;  // a drive root
-  if (FolderIsExist(Path)) return;
-  const std::string Parent = ExtractFileDir(Path);
-  if (Parent != Path) ForceFolder(Parent);
-  if (os::CreateFolder(Path)) InstallLog.Write("フォルダ: " + Path);
+  if (CharCount(Path) > MaxFolderPath) RaiseError("フォルダ「" + Shortened(Path, 60) + "」のパスが長すぎます。");
+  // Up to the first folder that exists, then down creating each one: no
+  // recursion, so a path of many parts costs no deep stack.
+  std::vector<std::string> Missing;
+  for (std::string Folder = Path; !FolderIsExist(Folder);) {
+    if (Folder.size() == 3 && Folder[1] == ':' && Folder[2] == '\\') break;  // a drive root
+    Missing.push_back(Folder);
+    std::string Parent = ExtractFileDir(Folder);
+    if (Parent == Folder || Parent.empty()) break;
+    Folder = std::move(Parent);
+  }
   // A failure shows up later as a file that cannot be created.
+  for (auto Folder = Missing.rbegin(); Folder != Missing.rend(); ++Folder)
+    if (os::CreateFolder(*Folder)) InstallLog.Write("フォルダ: " + *Folder);
 }
 
 bool TInstallForm::CreateShortcut(const std::string& Target, const std::string& Link) {

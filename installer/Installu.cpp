@@ -7,6 +7,7 @@
 #include "Registry.h"
 #include "ResourceStream.h"
 #include "Sfxstream.h"
+#include "Streams.h"
 #include "StringList.h"
 #include "SysUtils.h"
 #include "os/Process.h"
@@ -81,17 +82,26 @@ TInstData::~TInstData() {
   delete Records;
 }
 
+TEntryRead TInstData::ReadEntry(const std::string& Name, int Limit, std::unique_ptr<TMemoryStream>& Content) {
+  // The main pack is read without the library's CRC checks (and their
+  // message boxes): a damaged entry stored plain would otherwise be taken
+  // for the publisher's.
+  const int Index = MainPack->CheckFileName(Name);
+  if (Index < 0) return erMissing;
+  if (MainPack->GetFileSize(Index) > Limit || !MainPack->VerifyFileCrc(Index)) return erDamaged;
+  Content.reset(MainPack->OxMakeStream(Name));
+  return Content ? erRead : erDamaged;
+}
+
 bool TInstData::LoadScript() {
-  // The main pack is read without the library's CRC checks: a damaged
-  // script stored plain would otherwise be taken for the publisher's.
-  if (!MainPack->VerifyFileCrc(MainPack->CheckFileName("Setup.dat"))) return false;
-  TStream* Script = MainPack->OxMakeStream("Setup.dat");
-  if (!Script) return false;
+  std::unique_ptr<TMemoryStream> Script;
+  const TEntryRead Read = ReadEntry("Setup.dat", MaxScriptSize, Script);
+  ScriptDamaged = Read == erDamaged;
+  if (Read != erRead) return false;
   TStringList* Lines = new TStringList;
   try {
     Lines->LoadFromStream(*Script);
-    delete Script;
-    Script = nullptr;
+    Script.reset();
     const TStringList& L = *Lines;
     ProductId = TextLine(L, 0);
     TotalSize = StrToInt64(L[1]);  // the progress bar cannot do without it
@@ -117,7 +127,6 @@ bool TInstData::LoadScript() {
     RunConfirm = FlagLine(L, 40);
     RunCaption = TextLine(L, 41);
   } catch (const Exception&) {
-    delete Script;
     delete Lines;
     return false;
   }

@@ -9,14 +9,25 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "os/Registry.h"
 
+class TMemoryStream;
 class TOxPack;
 class TSFXStream;
 class TStream;
 class TStringList;
+
+// The most the installer reads into memory from its main pack: far more
+// than any script, read-me, licence or picture an installer carries, far
+// less than a damaged record can claim.
+constexpr int MaxScriptSize = 64 << 20;
+constexpr int MaxTextSize = 16 << 20;  // "Readme.txt", "License.txt", the picture
+
+// What reading an entry of the main pack gave.
+enum TEntryRead { erRead, erMissing, erDamaged };
 
 // One shortcut of the script: LinkPath empty means the slot is unused.
 struct TShortcut {
@@ -61,10 +72,13 @@ public:
   TInstData& operator=(const TInstData&) = delete;
 
   // Reads "Setup.dat" from the main pack into the header fields and Records.
-  // False when the entry is missing or fails its CRC, has fewer than 42
-  // lines or line 1 is no integer; fields read before the failure keep
-  // their values.
+  // False when the entry is missing or damaged (ScriptDamaged then tells
+  // which), has fewer than 42 lines or line 1 is no integer; fields read
+  // before the failure keep their values.
   bool LoadScript();
+  // Entry Name of the main pack, decoded, into Content. erDamaged when it
+  // fails its CRC, does not decode or claims more than Limit bytes.
+  TEntryRead ReadEntry(const std::string& Name, int Limit, std::unique_ptr<TMemoryStream>& Content);
   // When the product is registered as installed and its "UninstallString"
   // names an existing file, opens that file and returns true: the installer
   // ends. A script of a newer version (MajorVersion, MinorVersion) than the
@@ -89,6 +103,7 @@ public:
   TOxPack* DataPack = nullptr;  // opened by the installation run
   TSFXStream* SfxStream = nullptr;
   bool Loaded = false;
+  bool ScriptDamaged = false;  // set by LoadScript
 
   // Header lines 0 to 41.
   std::string ProductId;

@@ -128,7 +128,15 @@ TExitCode RunWithCom(const TCommandLine& CommandLine, const TSetupOptions& Optio
     FreeInstData();
     return ecAlreadyRunning;
   }
-  const os::TKernelHandle Mutex = os::CreateNamedMutex(MutexName);
+  // Two installers started together can both find no mutex above; only one
+  // of them creates it, and the other learns so here.
+  bool Existed = false;
+  const os::TKernelHandle Mutex = os::CreateNamedMutex(MutexName, Existed);
+  if (Existed) {
+    os::CloseKernelHandle(Mutex);
+    FreeInstData();
+    return ecAlreadyRunning;
+  }
   const TExitCode Code = RunWizardShowingErrors(RunWizard, Options);
   os::ReleaseNamedMutex(Mutex);
   FreeInstData();

@@ -37,8 +37,19 @@ TCodecEncoders::TCodecEncoders() = default;
 
 TCodecEncoders::~TCodecEncoders() = default;
 
+int64_t CodecWorstSize(int Codec, int64_t Size) {
+  // A group of 32 tokens carries a 4-byte flag word; a stored block, 6 bytes
+  // of header and index.
+  if (Codec == 0) return Size + 4 * ((Size + 31) / 32);
+  const int64_t Block = Codec == 1 ? 32768 : Codec == 2 ? 8192 : 1024;
+  return Size + 6 * ((Size + Block - 1) / Block);
+}
+
+bool CodecTakes(int Codec, int64_t Size) { return Size >= 0 && CodecWorstSize(Codec, Size) <= INT32_MAX; }
+
 bool TCodecEncoders::Encode(int Codec, int Size, TCodecIOCallBack Read, TCodecIOCallBack Write,
                             TCodecProgressCallBack Progress, int& OutSize) {
+  if (!CodecTakes(Codec, Size)) return false;
   switch (Codec) {
     case 0:
       return RunEncoder(FQuorrel, Size, Read, Write, Progress, OutSize);

@@ -20,7 +20,9 @@ public:
   // Compresses Size bytes of In into Out, allowing at most twice Size
   // compressed bytes. On success OutSize (when not null) receives the
   // compressed length; on failure it is 0, except for a Size of 0, which
-  // fails leaving it untouched.
+  // fails leaving it untouched. Fails before reading a byte when the codec
+  // does not take Size bytes (CodecTakes in OxCodecs.h: near 2 GiB its
+  // stream could pass what a stream's size can hold).
   bool EncodeBuffer(TStream* In, int Size, TStream* Out, int* OutSize, int Codec);
   // Expands DSize compressed bytes of In into exactly Size bytes of Out.
   // False when either size is 0.

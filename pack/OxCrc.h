@@ -1,8 +1,11 @@
 #pragma once
 // The 16-bit CRC that guards pack entries and whole packs.
 //
-// Table-driven, reflected, initial value 0xFFFF, no final XOR. With the
-// default table (ctCcitt) this is CRC-16/MCRF4XX, the CRC of every pack.
+// Reflected, initial value 0xFFFF, no final XOR. With the default table
+// (ctCcitt) this is CRC-16/MCRF4XX, the CRC of every pack. Where the
+// processor multiplies without carries, long runs of bytes are folded 64
+// bytes per step with that instruction; elsewhere, and for short runs, the
+// table does the work. Both give the same CRC.
 
 #include <array>
 #include <cstdint>
@@ -14,7 +17,7 @@ enum TCrcType : uint8_t {
 };
 
 class TCrcCheck {
-public:
+ public:
   // Starts with ctCcitt and its table built.
   TCrcCheck();
 
@@ -22,7 +25,7 @@ public:
   // Stores the type and rebuilds the table. A value other than ctPolyC001
   // builds the ctCcitt table.
   void SetCrcType(TCrcType Type);
-  // Builds the table for the current type.
+  // Builds the table (and the folding constants) for the current type.
   void MakeCrcTable();
 
   // The running CRC after Count more bytes of Data. Count <= 0 returns Crc
@@ -37,15 +40,27 @@ public:
   // when every chunk came whole; Crc is set either way.
   bool ChunkedCrc(int64_t Count, int ChunkSize, const std::function<bool(uint8_t* Buffer, int N)>& Read,
                   uint16_t& Crc) const;
+  // UpDateCrc by the table alone, whatever the processor: the reference the
+  // folding path is checked and measured against.
+  uint16_t UpDateCrcByTable(uint16_t Crc, const void* Data, int Count) const;
+  // True when this processor multiplies without carries, so UpDateCrc folds;
+  // with the wide form, on 64-byte vectors.
+  static bool HasCarryLessMultiply();
+  static bool HasWideCarryLessMultiply();
 
   // Entry i is the CRC register after feeding byte i into a zero register.
   const std::array<uint16_t, 256>& CrcTable() const { return FTable[0]; }
 
-private:
+ private:
   TCrcType FCrcType = ctCcitt;
   // FTable[k][i]: byte i followed by k zero bytes, so eight bytes are folded
   // in per step with the same result as one lookup per byte.
   std::array<std::array<uint16_t, 256>, 8> FTable{};
+  // For the folding path: pairs of x^(d + 63) and x^(d − 1) modulo the
+  // polynomial, bit-reversed, for the fold distances d of 1,024, 512, 384,
+  // 256 and 128 bits (see OxCrc.cpp).
+  static constexpr int FoldDistances = 5;
+  std::array<uint64_t, 2 * FoldDistances> FFold{};
 };
 
 constexpr uint16_t CrcStart = 0xFFFF;

@@ -59,7 +59,11 @@ bool TOxPack::StreamWrite(TStream* Stream, const void* Buffer, int Count) {
 
 bool TOxPack::CallBackRead(unsigned char* Buffer, int Count) { return StreamRead(FReadStream, Buffer, Count); }
 
-bool TOxPack::CallBackWrite(unsigned char* Buffer, int Count) { return StreamWrite(FWriteStream, Buffer, Count); }
+bool TOxPack::CallBackWrite(unsigned char* Buffer, int Count) {
+  if (StreamWrite(FWriteStream, Buffer, Count)) return true;
+  FWriteFailed = true;
+  return false;
+}
 
 void TOxPack::CallBackProgress(int Percent) { DoProgress(Percent); }
 
@@ -98,6 +102,7 @@ int64_t TOxPack::TableEnd() const {
 void TOxPack::DropTable() {
   FTable.clear();
   FNameIndexValid = false;
+  FSharedValid = false;
 }
 
 bool TOxPack::LoadMain(TStream& Stream) {
@@ -288,6 +293,30 @@ int TOxPack::CheckFileName(const std::string& Name) const {
   return Found == FNameIndex.end() ? -1 : Found->second;
 }
 
+bool TOxPack::SharesStoredBytes(int Index) const {
+  if (!Record(Index)) return false;
+  if (!FSharedValid) {
+    // The records with stored bytes, by where those start: one overlaps an
+    // earlier one when it starts before the furthest end so far, and a later
+    // one when the next start lies before its own end.
+    std::vector<size_t> Order;
+    for (size_t I = 0; I < FTable.size(); ++I)
+      if (FTable[I].DSize > 0 && FTable[I].Offset >= 0) Order.push_back(I);
+    auto Start = [&](size_t I) { return int64_t(FTable[I].Offset); };
+    auto End = [&](size_t I) { return int64_t(FTable[I].Offset) + FTable[I].DSize; };
+    std::sort(Order.begin(), Order.end(), [&](size_t A, size_t B) { return Start(A) < Start(B); });
+    FShared.assign(FTable.size(), false);
+    int64_t FurthestEnd = INT64_MIN;
+    for (size_t K = 0; K < Order.size(); ++K) {
+      const size_t I = Order[K];
+      FShared[I] = Start(I) < FurthestEnd || (K + 1 < Order.size() && Start(Order[K + 1]) < End(I));
+      FurthestEnd = std::max(FurthestEnd, End(I));
+    }
+    FSharedValid = true;
+  }
+  return FShared[size_t(Index)];
+}
+
 // ---------------------------------------------------------------------------
 // Handles
 
@@ -299,6 +328,7 @@ std::unique_ptr<OxFILE> TOxPack::OpenHandle(const std::string& Name) {
   // whose two sizes differ, can only come from a damaged table.
   if (R.Offset < 0 || R.Size < 0 || R.DSize < 0 || int64_t(R.Offset) + R.DSize > FHeader.DataSize) return nullptr;
   if (!IsCompressedKind(R.Comp) && R.Size != R.DSize) return nullptr;
+  if (SharesStoredBytes(Index)) return nullptr;
   auto File = std::make_unique<OxFILE>();
   File->Index = Index;
   File->DataPos = OxHeaderSize + int64_t(R.Offset);
@@ -328,9 +358,9 @@ OxFILE* TOxPack::OxfopenComp(const std::string& Name, bool Decode) {
     std::unique_ptr<OxFILE> File = OpenHandle(Name);
     if (!File) return nullptr;
     if (Decode && IsEncodedKind(File->Comp)) {
-      // Sized first, so decoding does not grow the stream in steps.
+      // The content grows with what is decoded: the recorded size is only a
+      // claim, and a damaged record can claim gigabytes in a few bytes.
       auto Stream = std::make_unique<TMemoryStream>();
-      Stream->SetSize(File->Size);
       if (!DecodeInto(*Stream, *File)) return nullptr;
       Stream->Seek(0, soFromBeginning);
       File->Stream = std::move(Stream);

@@ -82,6 +82,7 @@ void TOxPack::AppendRecord(const TOxFileTable3& Record, int Padded) {
   // An earlier record of the same name keeps its place in the index.
   if (FNameIndexValid && !Record.IsDeleted())
     FNameIndex.emplace(MbUpperCase(FTDisplayName(Record)), int(FTable.size() - 1));
+  FSharedValid = false;
   FHeader.DataSize += Padded;
   FHeader.FileNum += 1;
   FModified = true;
@@ -116,7 +117,7 @@ bool TOxPack::StoreFile(const std::string& Name, const std::string& SrcPath, int
   const int64_t Size = Source->Size();
   // Sizes and offsets are signed 32-bit in the table.
   if (Size > INT32_MAX - 16 || int64_t(FHeader.DataSize) + Size + 16 > INT32_MAX)
-    throw Exception(CannotOpenText(SrcPath));
+    throw Exception("ファイル" + SrcPath + "を加えるとPackファイルが2GBを超えます。");
   Record.Size = int(Size);
   os::FileGetLastWriteTime(Source->Handle(), Record.Time);
 
@@ -135,6 +136,9 @@ bool TOxPack::StoreFile(const std::string& Name, const std::string& SrcPath, int
       Encoded = PackedFile.get();
     }
     PackedSize = FileEncode(Encoded, Source.get(), Record.Size, KindToCodec(Kind));
+    // Not a failed encoding to store plain in silence: the user would never
+    // learn that the temporary folder is full.
+    if (FWriteFailed && PackedFile) throw Exception("テンポラリファイル" + Temp.Name + "に書き込めません。");
     if (Kind == ckBrenvikLE || Kind == ckBrenvikMini) Kind = ckBrenvik;
     if (PackedSize > 0 && (!SmallerOnly || PackedSize < Record.Size)) {
       Source.reset();
@@ -222,6 +226,7 @@ int TOxPack::FileEncode(TStream* Out, TStream* In, int Size, int Codec) {
   DoProgress(0);
   FReadStream = In;
   FWriteStream = Out;
+  FWriteFailed = false;
   if (!FEncoders) FEncoders.reset(new (std::nothrow) TCodecEncoders);
   if (!FEncoders) return 0;
   int OutSize = 0;

@@ -149,10 +149,17 @@ public:
   // The first live entry whose display name equals Name, ignoring the case
   // of single-byte letters; -1 when none, for 26 bytes or more, or when closed.
   int CheckFileName(const std::string& Name) const;
+  // Whether the stored bytes of record Index overlap those of another
+  // record, deleted ones included. No writer of the format makes such
+  // records (each entry's bytes are appended after the last), so they come
+  // from damage, or from a pack made to decode to far more than it holds:
+  // such an entry is not read (see below). False for a bad index.
+  bool SharesStoredBytes(int Index) const;
 
   // --- Entry content by name --------------------------------------------
-  // Each fails when the entry is missing, lies outside the data area, fails
-  // its CRC (mode cmEachFile, after the CRC message box) or does not decode.
+  // Each fails when the entry is missing, lies outside the data area, shares
+  // stored bytes with another record (SharesStoredBytes), fails its CRC
+  // (mode cmEachFile, after the CRC message box) or does not decode.
 
   // The content in a new memory stream at position 0, owned by the caller;
   // null on failure.
@@ -209,8 +216,12 @@ public:
   // written into the pack. False after one message (Application->
   // ShowException, kept in LastError) for a name present, empty or over 25
   // bytes ("ファイル名" + Name + "が不正です。"), a source or temporary file
-  // that cannot be opened ("ファイル" + path + "が開けません。") and no free
-  // temporary name ("テンポラリファイルが作れません。"). On failure the table is
+  // that cannot be opened ("ファイル" + path + "が開けません。"), no free
+  // temporary name ("テンポラリファイルが作れません。"), a temporary file that
+  // cannot take the encoded bytes, as in a full temporary folder
+  // ("テンポラリファイル" + path + "に書き込めません。"), and a file that would
+  // take the pack past the 2 GiB its sizes can hold ("ファイル" + path +
+  // "を加えるとPackファイルが2GBを超えます。"). On failure the table is
   // unchanged; the temporary file is gone on every way out.
   bool AddFile(const std::string& Name, const std::string& SrcPath, int Kind, bool SmallerOnly);
   // The message of the last AddFile when it failed with one; else empty.
@@ -314,12 +325,17 @@ private:
   // does not walk the whole table; rebuilt when records change.
   mutable std::unordered_map<std::string, int> FNameIndex;
   mutable bool FNameIndexValid = false;
+  // SharesStoredBytes of every record, made at the first question; rebuilt
+  // when records change.
+  mutable std::vector<bool> FShared;
+  mutable bool FSharedValid = false;
   bool FModified = false;
   int FDiskRecordSize = OxTable3Size;  // record size of the table on disk
   TCrcCheck FCrc;
   int FLastCount = 0;               // bytes moved by the last StreamRead or StreamWrite
   TStream* FReadStream = nullptr;   // behind CallBackRead during a codec call
   TStream* FWriteStream = nullptr;  // behind CallBackWrite during a codec call
+  bool FWriteFailed = false;        // CallBackWrite fell short since FileEncode began
 
   // The writer's encoders and the encoded bytes of an entry compressed in
   // memory, kept from entry to entry and freed when the pack is closed.

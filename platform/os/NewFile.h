@@ -9,7 +9,7 @@
 namespace os {
 
 enum TNewFileResult {
-  nfCreated,  // the file was made, empty, and is closed again
+  nfCreated,  // the file was made, empty, readable by its owner only, and is closed again
   nfExists,   // something of that name is there already (a folder too)
   nfFailed,   // any other failure: no such folder, no right to write there
 };

@@ -3,27 +3,43 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "posix/Posix.h"
 
 // POSIX has no share modes: the share bits of a mode are not enforced here.
 
+namespace {
+
+// errno of this thread's latest failed file operation; 0 for none.
+thread_local int FailedError = 0;
+
+// Keeps errno for FileErrorText and gives Result.
+template <class T>
+T Failed(T Result) {
+  FailedError = errno;
+  return Result;
+}
+
+}  // namespace
+
 namespace posix {
 
 os::TFileHandle FileCreate(const std::string& HostPath) {
   int Fd = ::open(HostPath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  return Fd < 0 ? os::InvalidFileHandle : Fd;
+  return Fd < 0 ? Failed(os::InvalidFileHandle) : Fd;
 }
 
 os::TFileHandle FileOpen(const std::string& HostPath, uint16_t Mode) {
   int Access = (Mode & 3) == 1 ? O_WRONLY : (Mode & 3) == 2 ? O_RDWR : O_RDONLY;
   int Fd = ::open(HostPath.c_str(), Access | O_CLOEXEC);
-  if (Fd < 0) return os::InvalidFileHandle;
+  if (Fd < 0) return Failed(os::InvalidFileHandle);
   // A folder is not a file to read, as on Windows.
   struct stat Info;
   if (::fstat(Fd, &Info) != 0 || S_ISDIR(Info.st_mode)) {
+    errno = EISDIR;
     ::close(Fd);
-    return os::InvalidFileHandle;
+    return Failed(os::InvalidFileHandle);
   }
   return Fd;
 }
@@ -66,7 +82,7 @@ int64_t FileRead(TFileHandle Handle, void* Buffer, int64_t Count) {
   while (Done < Count) {
     ssize_t Moved = ::read(int(Handle), static_cast<char*>(Buffer) + Done, size_t(Count - Done));
     if (Moved < 0 && errno == EINTR) continue;
-    if (Moved < 0) return -1;
+    if (Moved < 0) return Failed(-1);
     if (Moved == 0) break;
     Done += Moved;
   }
@@ -78,6 +94,7 @@ int64_t FileWrite(TFileHandle Handle, const void* Buffer, int64_t Count) {
   while (Done < Count) {
     ssize_t Moved = ::write(int(Handle), static_cast<const char*>(Buffer) + Done, size_t(Count - Done));
     if (Moved < 0 && errno == EINTR) continue;
+    if (Moved < 0) Failed(0);
     if (Moved <= 0) return Done == 0 ? -1 : Done;
     Done += Moved;
   }
@@ -86,12 +103,13 @@ int64_t FileWrite(TFileHandle Handle, const void* Buffer, int64_t Count) {
 
 int64_t FileSeek(TFileHandle Handle, int64_t Offset, int Origin) {
   int Whence = Origin == 0 ? SEEK_SET : Origin == 1 ? SEEK_CUR : SEEK_END;
-  return ::lseek(int(Handle), off_t(Offset), Whence);
+  const off_t Position = ::lseek(int(Handle), off_t(Offset), Whence);
+  return Position < 0 ? Failed(-1) : Position;
 }
 
 bool FileTruncate(TFileHandle Handle) {
   off_t Here = ::lseek(int(Handle), 0, SEEK_CUR);
-  return Here >= 0 && ::ftruncate(int(Handle), Here) == 0;
+  return (Here >= 0 && ::ftruncate(int(Handle), Here) == 0) || Failed(false);
 }
 
 bool FileGetLastWriteTime(TFileHandle Handle, TFileTime& Time) {
@@ -100,6 +118,10 @@ bool FileGetLastWriteTime(TFileHandle Handle, TFileTime& Time) {
   Time = UnixToFileTime(Info.st_mtim.tv_sec, Info.st_mtim.tv_nsec);
   return true;
 }
+
+std::string FileErrorText() { return FailedError == 0 ? "" : std::strerror(FailedError); }
+
+void ClearFileError() { FailedError = 0; }
 
 bool FileSetLastWriteTime(TFileHandle Handle, const TFileTime& Time) {
   int64_t Seconds, Nanoseconds;

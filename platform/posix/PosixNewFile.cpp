@@ -8,7 +8,9 @@
 namespace posix {
 
 os::TNewFileResult FileCreateNew(const std::string& HostPath) {
-  int Fd = ::open(HostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  // The name is reserved for a temporary file, which may hold a copy of
+  // anything: no one but its owner reads it.
+  int Fd = ::open(HostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (Fd < 0) return errno == EEXIST ? os::nfExists : os::nfFailed;
   ::close(Fd);
   return os::nfCreated;

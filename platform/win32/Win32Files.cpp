@@ -27,19 +27,31 @@ FILETIME ToFiletime(const TFileTime& Time) { return FILETIME{Time.LowDateTime, T
 // ReadFile and WriteFile take at most a DWORD at a time.
 constexpr int64_t MaxChunk = 0x40000000;
 
+// GetLastError of this thread's latest failed file operation; 0 for none.
+thread_local DWORD FailedError = 0;
+
+// Keeps the system's error for FileErrorText and gives Result.
+template <class T>
+T Failed(T Result) {
+  FailedError = GetLastError();
+  return Result;
+}
+
 }  // namespace
 
 namespace os {
 
 TFileHandle FileCreate(const std::string& Path, uint16_t Share) {
-  return FromHandle(CreateFileW(Wide(Path).c_str(), GENERIC_READ | GENERIC_WRITE, ShareFlags(Share), nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const HANDLE File = CreateFileW(Wide(Path).c_str(), GENERIC_READ | GENERIC_WRITE, ShareFlags(Share), nullptr,
+                                  CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return File == INVALID_HANDLE_VALUE ? Failed(InvalidFileHandle) : FromHandle(File);
 }
 
 TFileHandle FileOpen(const std::string& Path, uint16_t Mode) {
   DWORD Access = (Mode & 3) == 1 ? GENERIC_WRITE : (Mode & 3) == 2 ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
-  return FromHandle(CreateFileW(Wide(Path).c_str(), Access, ShareFlags(Mode), nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  const HANDLE File =
+      CreateFileW(Wide(Path).c_str(), Access, ShareFlags(Mode), nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return File == INVALID_HANDLE_VALUE ? Failed(InvalidFileHandle) : FromHandle(File);
 }
 
 void FileClose(TFileHandle Handle) {
@@ -51,7 +63,7 @@ int64_t FileRead(TFileHandle Handle, void* Buffer, int64_t Count) {
   while (Done < Count) {
     DWORD Moved = 0;
     DWORD Chunk = DWORD(std::min(Count - Done, MaxChunk));
-    if (!ReadFile(ToHandle(Handle), static_cast<char*>(Buffer) + Done, Chunk, &Moved, nullptr)) return -1;
+    if (!ReadFile(ToHandle(Handle), static_cast<char*>(Buffer) + Done, Chunk, &Moved, nullptr)) return Failed(-1);
     if (Moved == 0) break;
     Done += Moved;
   }
@@ -63,8 +75,9 @@ int64_t FileWrite(TFileHandle Handle, const void* Buffer, int64_t Count) {
   while (Done < Count) {
     DWORD Moved = 0;
     DWORD Chunk = DWORD(std::min(Count - Done, MaxChunk));
-    if (!WriteFile(ToHandle(Handle), static_cast<const char*>(Buffer) + Done, Chunk, &Moved, nullptr) || Moved == 0)
-      return Done == 0 ? -1 : Done;
+    if (!WriteFile(ToHandle(Handle), static_cast<const char*>(Buffer) + Done, Chunk, &Moved, nullptr))
+      return Failed(Done == 0 ? -1 : Done);
+    if (Moved == 0) return Done == 0 ? -1 : Done;
     Done += Moved;
   }
   return Done;
@@ -74,11 +87,26 @@ int64_t FileSeek(TFileHandle Handle, int64_t Offset, int Origin) {
   LARGE_INTEGER Distance, Result;
   Distance.QuadPart = Offset;
   DWORD Method = Origin == 0 ? FILE_BEGIN : Origin == 1 ? FILE_CURRENT : FILE_END;
-  if (!SetFilePointerEx(ToHandle(Handle), Distance, &Result, Method)) return -1;
+  if (!SetFilePointerEx(ToHandle(Handle), Distance, &Result, Method)) return Failed(-1);
   return Result.QuadPart;
 }
 
-bool FileTruncate(TFileHandle Handle) { return SetEndOfFile(ToHandle(Handle)) != 0; }
+bool FileTruncate(TFileHandle Handle) { return SetEndOfFile(ToHandle(Handle)) != 0 || Failed(false); }
+
+std::string FileErrorText() {
+  if (FailedError == 0) return "";
+  wchar_t* Text = nullptr;
+  const DWORD Length =
+      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, FailedError, 0, reinterpret_cast<wchar_t*>(&Text), 0, nullptr);
+  std::string Result = Length == 0 ? "error " + std::to_string(FailedError) : Narrow(Text, Length);
+  LocalFree(Text);
+  // The system's texts end with a line break, which a one-line message must not.
+  while (!Result.empty() && (Result.back() == '\n' || Result.back() == '\r' || Result.back() == ' ')) Result.pop_back();
+  return Result;
+}
+
+void ClearFileError() { FailedError = 0; }
 
 bool FileGetLastWriteTime(TFileHandle Handle, TFileTime& Time) {
   FILETIME Written;

@@ -35,7 +35,7 @@ TBytes Untransform(TBWTDecode& decoder, const TBytes& transformed) {
 // fixes the order of rotations that are equal in full, which the primary
 // index of a self-repeating block depends on.
 class TReferenceSort {
-public:
+ public:
   explicit TReferenceSort(const TBytes& source) : n(static_cast<int>(source.size())) {
     block = source;
     block.insert(block.end(), source.begin(), source.end());
@@ -66,7 +66,7 @@ public:
     return out;
   }
 
-private:
+ private:
   void CountingSort(int first, int last, const std::vector<int>& keys, int keyCount) {
     std::vector<int> counts(keyCount, 0);
     std::vector<int> slots(last - first);
@@ -136,7 +136,7 @@ private:
 };
 
 class BlockSortTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(encoder.CreateBuffer());
     ASSERT_TRUE(decoder.CreateBuffer());
@@ -233,7 +233,8 @@ std::vector<TBytes> VariedBlocks() {
   for (int i = 0; i < 4000; i += 997) runs[i] = static_cast<unsigned char>(1 + i % 3);
   blocks.push_back(runs);
   TBytes runsOfRuns;
-  for (int i = 0; runsOfRuns.size() < 6000; ++i) runsOfRuns.insert(runsOfRuns.end(), static_cast<size_t>(5 + i % 40), static_cast<unsigned char>('a' + i % 2));
+  for (int i = 0; runsOfRuns.size() < 6000; ++i)
+    runsOfRuns.insert(runsOfRuns.end(), static_cast<size_t>(5 + i % 40), static_cast<unsigned char>('a' + i % 2));
   blocks.push_back(runsOfRuns);
   TBytes repeatedRuns = repeat(TBytes(300, 'q'), 3000);
   for (int i = 0; i < 3000; i += 300) repeatedRuns[i] = 'r';
@@ -256,6 +257,40 @@ TEST_F(BlockSortTest, MatchesTheAlgorithmAsWrittenAndRoundTrips) {
   }
 }
 
+// Every block of up to 12 bytes over two letters and up to 8 over three:
+// powers of shorter blocks and blocks that are none, of every small length.
+TEST_F(BlockSortTest, EverySmallBlockMatchesTheAlgorithmAsWritten) {
+  for (int letters : {2, 3})
+    for (int n = 1; n <= (letters == 2 ? 12 : 8); ++n) {
+      int count = 1;
+      for (int i = 0; i < n; ++i) count *= letters;
+      for (int code = 0; code < count; ++code) {
+        TBytes block(n);
+        for (int i = 0, c = code; i < n; ++i, c /= letters) block[i] = static_cast<unsigned char>('a' + c % letters);
+        ASSERT_EQ(Transform(encoder, block), TReferenceSort(block).Transform())
+            << std::string(block.begin(), block.end());
+      }
+    }
+}
+
+// Blocks on both sides of the length where the sort changes its method.
+TEST_F(BlockSortTest, BlocksAroundTheDoublingLimitMatchTheAlgorithmAsWritten) {
+  std::mt19937 random(11);
+  for (int n : {4094, 4095, 4096, 4097}) {
+    TBytes block(n);
+    for (auto& c : block) c = static_cast<unsigned char>('a' + random() % 3);
+    TBytes repeated(n);
+    for (int i = 0; i < n; ++i) repeated[i] = block[i % 97];
+    repeated[n / 3] = 'z';
+    for (const TBytes* b : {&block, &repeated}) {
+      SCOPED_TRACE(n);
+      const TBytes transformed = Transform(encoder, *b);
+      EXPECT_EQ(transformed, TReferenceSort(*b).Transform());
+      EXPECT_EQ(Untransform(decoder, transformed), *b);
+    }
+  }
+}
+
 // The cases a naive sort is quadratic on; the sort must get through them
 // (their times are measured by the benchmark, not asserted here).
 TEST_F(BlockSortTest, LongRunsAndRepeatedPatternsRoundTrip) {
@@ -272,4 +307,4 @@ TEST_F(BlockSortTest, LongRunsAndRepeatedPatternsRoundTrip) {
   }
 }
 
-} // namespace
+}  // namespace

@@ -27,8 +27,7 @@ TEncoded EncodeBytes(const TBytes& In, int Limit) {
   TProgressLog Progress;
   TQuorrelEncode Encoder;
   TEncoded R;
-  R.Ok = Encoder.Encode(static_cast<int>(In.size()), Limit, Source.CallBack(), Sink.CallBack(),
-                        Progress.CallBack());
+  R.Ok = Encoder.Encode(static_cast<int>(In.size()), Limit, Source.CallBack(), Sink.CallBack(), Progress.CallBack());
   R.Stream = Sink.Data;
   R.OutSize = Encoder.OutSize();
   R.ReadCounts = Source.Counts;
@@ -90,6 +89,8 @@ TBytes BuildStream(const std::vector<TToken>& Tokens) {
 }
 
 TBytes Bytes(const std::string& S) { return TBytes(S.begin(), S.end()); }
+
+uint16_t KeyAt(const TBytes& B, size_t At) { return static_cast<uint16_t>(B[At] | B[At + 1] << 8); }
 
 TBytes Iota(int Count) {
   TBytes B(Count);
@@ -187,39 +188,29 @@ TBytes OverlappingCopies(size_t Size, uint64_t Seed) {
 
 // ---- Match index ----
 
-std::vector<int> Bucket(const TQuorrelHash& Hash, uint16_t Key) {
+// The positions of Bytes's hash chain, newest first.
+std::vector<int> Chain(const TQuorrelHash& Hash, const unsigned char* Bytes) {
   std::vector<int> Positions;
-  for (const TQuorrelNode* Node = Hash.First(Key); Node; Node = Hash.Next(Node)) Positions.push_back(Node->Position);
+  for (int Q = Hash.First(Bytes); Q != TQuorrelHash::None; Q = Hash.Next(Q)) Positions.push_back(Q);
   return Positions;
 }
 
-TEST(QuorrelHash, KeepsTheLastPositionsNewestFirst) {
+TEST(QuorrelHash, KeepsTheNewestOfEachPrefixAndChainsNewestFirst) {
   TQuorrelHash Hash;
-  EXPECT_FALSE(Hash.Allocate(0));
-  Hash.Insert(7, 1);  // ignored without tables
-  EXPECT_EQ(Hash.First(7), nullptr);
-
-  ASSERT_TRUE(Hash.Allocate(3));
-  // Each insert recycles the oldest of the three nodes, whatever its bucket.
-  const struct {
-    uint16_t Key;
-    std::vector<int> A, B;  // buckets 0xA and 0xB afterwards
-  } Steps[] = {
-      {0xA, {0}, {}},     {0xB, {0}, {1}},     {0xA, {2, 0}, {1}},
-      {0xA, {3, 2}, {1}}, {0xB, {3, 2}, {4}},  {0xB, {3}, {5, 4}},
-      {0xB, {}, {6, 5, 4}},
-  };
-  int Position = 0;
-  for (const auto& S : Steps) {
-    Hash.Insert(S.Key, Position);
-    SCOPED_TRACE(Position++);
-    EXPECT_EQ(Bucket(Hash, 0xA), S.A);
-    EXPECT_EQ(Bucket(Hash, 0xB), S.B);
-  }
+  ASSERT_TRUE(Hash.Allocate());
+  const TBytes Data = Bytes("abcXabcYabdZab");
+  EXPECT_EQ(Hash.Newest(KeyAt(Data, 0)), TQuorrelHash::None);
+  EXPECT_TRUE(Chain(Hash, Data.data()).empty());
+  for (int P = 0; P + 2 < static_cast<int>(Data.size()); ++P) Hash.Insert(Data.data() + P, P);
+  // "ab" was filed at 0, 4 and 8: the newest counts.
+  EXPECT_EQ(Hash.Newest(KeyAt(Data, 0)), 8);
+  // "abc" at 0 and 4, newest first; "abd" at 8 only (a hash shared by
+  // chance would add others, which the finder checks).
+  EXPECT_EQ(Chain(Hash, Data.data()), (std::vector<int>{4, 0}));
+  EXPECT_EQ(Chain(Hash, Data.data() + 8), (std::vector<int>{8}));
   Hash.Clear();
-  EXPECT_TRUE(Bucket(Hash, 0xB).empty());
-  Hash.Release();
-  EXPECT_EQ(Hash.First(0xB), nullptr);
+  EXPECT_EQ(Hash.Newest(KeyAt(Data, 0)), TQuorrelHash::None);
+  EXPECT_TRUE(Chain(Hash, Data.data()).empty());
 }
 
 // ---- Exact streams ----
@@ -356,10 +347,9 @@ TEST(QuorrelEncode, FailsPastTheOutputLimit) {
     int Limit;
     bool Ok;
   } Cases[] = {
-      {Bytes("a"), 4, false},  {Bytes("a"), 5, true},     {Bytes("a"), 2, false},
-      {Bytes("ab"), 4, false}, {Bytes("abc"), 6, false},  {Bytes("abcd"), 8, true},
-      {Iota(32), 35, false},   {Iota(32), 36, true},      {Iota(33), 40, false},
-      {Iota(33), 41, true},
+      {Bytes("a"), 4, false},   {Bytes("a"), 5, true},    {Bytes("a"), 2, false}, {Bytes("ab"), 4, false},
+      {Bytes("abc"), 6, false}, {Bytes("abcd"), 8, true}, {Iota(32), 35, false},  {Iota(32), 36, true},
+      {Iota(33), 40, false},    {Iota(33), 41, true},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(std::to_string(C.Input.size()) + " bytes, limit " + std::to_string(C.Limit));
@@ -389,8 +379,8 @@ TEST(QuorrelCodec, RoundTripsVariedData) {
   Cases.push_back({"records", RecordBytes(200000, 8)});
   Cases.push_back({"runs", RunBytes(400000, 9)});
   Cases.push_back({"one byte repeated", TBytes(100000, 0)});
-  Cases.push_back({"mixed", Concat({TextBytes(40000, 1), RandomBytes(20000, 2), RunBytes(50000, 3),
-                                    RecordBytes(30000, 4)})});
+  Cases.push_back(
+      {"mixed", Concat({TextBytes(40000, 1), RandomBytes(20000, 2), RunBytes(50000, 3), RecordBytes(30000, 4)})});
   for (const auto& [Name, Data] : Cases) {
     SCOPED_TRACE(Name);
     const int Size = static_cast<int>(Data.size());
@@ -469,21 +459,26 @@ std::vector<TDecodeCase> DecodeCases() {
       {"last match past the expected size", BuildStream({{false, A}, M({0xE0, 19})}), 10, true, TBytes(10, 'a')},
       {"surplus bytes are ignored", WithSurplus, 1, true, A},
       {"distance before the first byte", BuildStream({M({0x00})}), 1, false, {}},
-      {"distance one past the bytes produced", BuildStream({{false, A}, {false, A}, {false, A}, M({0x23})}), 6,
-       false, {}},
-      {"longest distance with little history", BuildStream({{false, A}, M({0x2F, 0xFF})}), 4, false, {}},
-      {"distance 0 through code 10 would copy unwritten bytes", BuildStream({{false, A}, M({0x1A, 0})}), 3, false,
+      {"distance one past the bytes produced",
+       BuildStream({{false, A}, {false, A}, {false, A}, M({0x23})}),
+       6,
+       false,
        {}},
+      {"longest distance with little history", BuildStream({{false, A}, M({0x2F, 0xFF})}), 4, false, {}},
+      {"distance 0 through code 10 would copy unwritten bytes", BuildStream({{false, A}, M({0x1A, 0})}), 3, false, {}},
       {"ends inside the flag word", {0, 0}, 1, false, {}},
       {"ends before a length byte", {0, 0, 0, 0x80, 0xE0}, 5, false, {}},
       {"ends before a distance byte", {0, 0, 0, 0x40, 'a', 0x1A}, 5, false, {}},
       {"ends before the output is complete", BuildStream({{false, A}}), 2, false, {}},
-      {"ends right after a full group", BuildStream([] {
+      {"ends right after a full group",
+       BuildStream([] {
          std::vector<TToken> T;
          AddLiterals(T, Iota(32));
          return T;
        }()),
-       33, false, {}},
+       33,
+       false,
+       {}},
   };
 }
 

@@ -18,6 +18,14 @@ std::string MakePack(const TEntries& Entries) {
 
 std::string MakeMainPack(const std::vector<std::string>& Lines) { return MakePack({{"Setup.dat", JoinLines(Lines)}}); }
 
+std::string WithClaimedSize(std::string Pack, int Index, int32_t Size) {
+  auto Byte = [&](size_t At) { return uint32_t(uint8_t(Pack[At])); };
+  const uint32_t DataSize = Byte(8) | Byte(9) << 8 | Byte(10) << 16 | Byte(11) << 24;
+  const size_t At = 16 + DataSize + 48 * size_t(Index) + 28;
+  for (int I = 0; I < 4; ++I) Pack[At + size_t(I)] = char(uint32_t(Size) >> (8 * I));
+  return Pack;
+}
+
 void InstallerTest::SetUp() { ResetMachine(); }
 
 void InstallerTest::ResetMachine() {

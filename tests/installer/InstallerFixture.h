@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,9 @@
 // A pack holding Entries, or only "Setup.dat" with the script Lines, made in C:\PackBuild.
 std::string MakePack(const TEntries& Entries);
 std::string MakeMainPack(const std::vector<std::string>& Lines);
+// Pack with the record of entry Index (0 for the first of Entries) claiming
+// Size decoded bytes; the stored bytes and their CRC stay as they were.
+std::string WithClaimedSize(std::string Pack, int Index, int32_t Size);
 
 void CreateSimFolder(const std::string& Path);
 void WriteSimFile(const std::string& Path, const std::string& Bytes);

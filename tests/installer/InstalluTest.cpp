@@ -153,6 +153,22 @@ TEST_F(LoadScriptTest, AScriptThatFailsItsCrcDoesNotLoad) {
   EXPECT_TRUE(Data.MainPack->Opened());
   EXPECT_FALSE(Data.LoadScript());
   EXPECT_FALSE(Data.Loaded);
+  EXPECT_TRUE(Data.ScriptDamaged);
+}
+
+// Found by the fuzz campaign: the script was read into memory of whatever
+// size its record claimed, so a damaged main pack could make the installer
+// take gigabytes before it failed.
+TEST_F(LoadScriptTest, AScriptClaimingMoreThanAnyScriptHoldsIsDamaged) {
+  const std::string Pack = MakeMainPack(SampleHeader());
+  for (int32_t Claim : {MaxScriptSize + 1, INT32_MAX}) {
+    SCOPED_TRACE(Claim);
+    sim::SetDataResource("PACKDATA", Bytes(WithClaimedSize(Pack, 0, Claim)));
+    TInstData Data;
+    EXPECT_TRUE(Data.MainPack->Opened());
+    EXPECT_FALSE(Data.LoadScript());
+    EXPECT_TRUE(Data.ScriptDamaged);
+  }
 }
 
 TEST_F(LoadScriptTest, APackWithoutTheScriptDoesNotLoad) {
@@ -161,6 +177,7 @@ TEST_F(LoadScriptTest, APackWithoutTheScriptDoesNotLoad) {
   EXPECT_TRUE(Data.MainPack->Opened());
   EXPECT_FALSE(Data.LoadScript());
   EXPECT_FALSE(Data.Loaded);
+  EXPECT_FALSE(Data.ScriptDamaged);
 }
 
 class MainPackTest : public InstallerTest {};

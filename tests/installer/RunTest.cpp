@@ -11,6 +11,7 @@
 #include "Registry.h"
 #include "RunFixture.h"
 #include "os/Install.h"
+#include "os/System.h"
 #include "sim/Sim.h"
 #include "sim/SimGui.h"
 #include "sim/SimInstall.h"
@@ -453,6 +454,41 @@ TEST_F(RunTest, RollbackRemovesEmptyFoldersDeepestFirstAndTheInstallFolderOnlyWh
     for (const TProductFile& File : Files) EXPECT_FALSE(Exists(Installed(File))) << File.Dest;
     EXPECT_FALSE(FolderExists("C:\\Demo\\Sub"));
     EXPECT_EQ(FolderExists("C:\\Demo"), !Named);
+    TearDown();
+  }
+}
+
+// Found by a fault campaign: a folder record of thousands of parts (a line
+// of 40 KB) made the run recurse once per part, copying the path each time:
+// 388 MB and 35 s before Windows refused the folder anyway.
+TEST_F(RunTest, FolderRecordOfThousandsOfParts) {
+  auto Parts = [](size_t Count) {
+    std::string Path;
+    for (size_t I = 0; I < Count; ++I) Path += I % 2 ? "\x95\x5c\\" : "a\\";  // "表\" and "a\"
+    return Path;
+  };
+  // "C:\Demo\" and the record's path without its last backslash: 248
+  // characters (the most Windows takes), 249 and 40,007.
+  const struct {
+    std::string Path;
+    bool Made;
+  } Cases[] = {{"z" + Parts(120), true}, {Parts(121), false}, {Parts(20000), false}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Path.size());
+    SetUp();
+    UseFiles(SampleFiles());
+    Records.push_back("D:<INSTALLDIR>" + C.Path);
+    PutSelfExtractPack(SampleFiles());
+    Run();
+    if (C.Made) {
+      EXPECT_EQ(Page(), SuccessText);
+      EXPECT_TRUE(FolderExists("C:\\Demo\\" + os::Cp932ToUtf8(C.Path)));
+    } else {
+      // The path shown is cut after 60 characters.
+      EXPECT_EQ(Page(),
+                "エラー：フォルダ「C:\\Demo\\" + os::Cp932ToUtf8(Parts(26)) + "…」のパスが長すぎます。" + FinishLines);
+      EXPECT_FALSE(FolderExists("C:\\Demo\\a"));
+    }
     TearDown();
   }
 }

@@ -54,8 +54,9 @@ std::string WizardTest::Script(const std::vector<std::string>& Records, const st
   return JoinLines(Lines);
 }
 
-void WizardTest::Start(const TEntries& Entries) {
-  const std::string Pack = MakePack(Entries);
+void WizardTest::Start(const TEntries& Entries) { StartWithPack(MakePack(Entries)); }
+
+void WizardTest::StartWithPack(const std::string& Pack) {
   sim::SetDataResource("PACKDATA", std::vector<uint8_t>(Pack.begin(), Pack.end()));
   // Not an executable image, so the whole file is the appended data pack.
   CreateSimFolder("C:\\Setup");

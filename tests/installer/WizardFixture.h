@@ -30,6 +30,8 @@ public:
                             const std::vector<std::string>& Header = SampleHeader());
   // Makes the main pack of Entries, InstData over it, and the shown form.
   void Start(const TEntries& Entries);
+  // The same with the main pack's bytes as given.
+  void StartWithPack(const std::string& Pack);
   // A main pack with the script and, when asked for, the two texts.
   void StartWith(const std::vector<std::string>& Records, bool Readme = true, bool License = true);
 

@@ -92,13 +92,14 @@ TEST_F(WizardTest, EveryControlHasAnIdOfItsOwnFromTheWizardHeader) {
   EXPECT_EQ(*Ids.rbegin(), int(wcFileProgressBar));
 }
 
-TEST_F(WizardTest, FailureTextsWhenThePackOrTheScriptIsMissing) {
+TEST_F(WizardTest, FailureTextsWhenThePackOrTheScriptIsMissingOrDamaged) {
   struct TCase {
     const char* Name;
     std::function<void(WizardTest&)> Prepare;
     std::string Text;
   };
   const std::string Hint = "\n「完了」をクリックして、インストーラーを終了して下さい。";
+  const std::string Damaged = "インストールに失敗しました。\n\n\nインストールデータが壊れています。" + Hint;
   const std::vector<TCase> Cases = {
       {"no pack", [](WizardTest&) {}, "インストールに失敗しました。\n\n\nインストールデータが見つかりません。" + Hint},
       {"no script",
@@ -106,6 +107,9 @@ TEST_F(WizardTest, FailureTextsWhenThePackOrTheScriptIsMissing) {
          T.Start({{"Readme.txt", ReadmeText}});
        },
        "インストールに失敗しました。\n\n\nインストール情報が見つかりません。" + Hint},
+      {"script claiming more than a script holds",
+       [](WizardTest& T) { T.StartWithPack(WithClaimedSize(MakePack({{"Setup.dat", Script({})}}), 0, INT32_MAX)); },
+       Damaged},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -126,6 +130,33 @@ TEST_F(WizardTest, FailureTextsWhenThePackOrTheScriptIsMissing) {
     EXPECT_TRUE(Form().NextButton->UserClick());
     EXPECT_FALSE(Form().Visible());
     EXPECT_TRUE(TakeMessageBoxes().empty());
+  }
+}
+
+// Found by the fuzz campaign: a text that did not decode was taken for a
+// missing one, so a damaged licence was skipped and the user installed
+// without seeing it; and a text was read into memory of whatever size its
+// record claimed.
+TEST_F(WizardTest, ADamagedTextShowsTheFailurePageInsteadOfBeingSkipped) {
+  const std::string Damaged =
+      "インストールに失敗しました。\n\n\nインストールデータが壊れています。\n"
+      "「完了」をクリックして、インストーラーを終了して下さい。";
+  for (int Text : {1, 2}) {  // the read-me, the licence
+    for (int32_t Claim : {MaxTextSize + 1, INT32_MAX}) {
+      SCOPED_TRACE(testing::Message() << "entry " << Text << ", claim " << Claim);
+      TearDown();
+      SetUp();
+      StartWithPack(WithClaimedSize(
+          MakePack({{"Setup.dat", Script({})}, {"Readme.txt", ReadmeText}, {"License.txt", LicenseText}}), Text,
+          Claim));
+      ASSERT_TRUE(Form().NextButton->UserClick());
+      if (Text == 2) {
+        EXPECT_EQ(Form().Page(), psReadme);
+        ASSERT_TRUE(Form().NextButton->UserClick());
+      }
+      EXPECT_EQ(Form().Page(), psMessage);
+      EXPECT_EQ(Form().MessageMemo->Text(), Damaged);
+    }
   }
 }
 
@@ -433,6 +464,15 @@ TEST_F(WizardTest, SidePictureComesFromThePackBitmapFirstElseStaysBuiltIn) {
       EXPECT_EQ(Picture.Graphic().Pixel(0, 0), 0xFF0000u);
     }
   }
+}
+
+// A record that claims more than a picture can hold is not read into
+// memory: the built-in picture stays and the wizard goes on.
+TEST_F(WizardTest, PictureClaimingMoreThanAPictureHoldsLeavesTheBuiltInOne) {
+  StartWithPack(WithClaimedSize(MakePack({{"Picture.jpg", "JFIF"}, {"Setup.dat", Script({})}}), 0, MaxTextSize + 1));
+  EXPECT_EQ(Form().Page(), psWelcome);
+  EXPECT_EQ(Form().PictureImage->GetPicture().Width(), 160);
+  EXPECT_EQ(Form().PictureImage->GetPicture().Height(), 320);
 }
 
 TEST_F(WizardTest, BuiltInPictureIsAQuietEveningSky) {

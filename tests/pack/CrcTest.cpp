@@ -100,4 +100,26 @@ TEST(CrcCheck, ChunkedCrcReadsEveryChunk) {
   EXPECT_EQ(Calls, 3);
 }
 
+// Where the processor multiplies without carries, runs of 128 bytes and
+// more are folded (from 256 on with 64-byte vectors where it has those):
+// every length and alignment around the steps, and a running CRC carried in,
+// must give what the table gives.
+TEST(CrcCheck, FoldingMatchesTheTable) {
+  std::mt19937 rng(9);
+  std::vector<uint8_t> data(70000);
+  for (auto& b : data) b = uint8_t(rng());
+  for (TCrcType type : {ctCcitt, ctPolyC001}) {
+    TCrcCheck crc;
+    crc.SetCrcType(type);
+    for (int start = 0; start < 16; ++start)
+      for (int len = 0; len <= 1100; ++len) {
+        const uint16_t running = uint16_t(rng());
+        ASSERT_EQ(crc.UpDateCrc(running, data.data() + start, len),
+                  crc.UpDateCrcByTable(running, data.data() + start, len))
+            << "type " << int(type) << " start " << start << " len " << len;
+      }
+    EXPECT_EQ(crc.UpDateCrc(CrcStart, data.data() + 3, 65536), crc.UpDateCrcByTable(CrcStart, data.data() + 3, 65536));
+  }
+}
+
 }  // namespace

@@ -6,9 +6,18 @@
 
 #include "PackFixture.h"
 
+#include <sys/resource.h>
+
 #include <memory>
 
 namespace {
+
+// The most memory this test process has held so far.
+long PeakMemoryKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
 
 class DamagedPack : public SimTest {
 protected:
@@ -107,14 +116,11 @@ TEST_F(DamagedPack, EveryByteChanged) {
 
 TEST_F(DamagedPack, CraftedTableFields) {
   // Records pointing anywhere: offsets and sizes at the edges of their range.
-  // (A decoded size is believed up to what memory allows, so the largest
-  // sizes are left out to keep the test quick.)
   const uint32_t dataSize = Get32(FGood, 8);
   const uint32_t values[] = {0, 1, 15, 16, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, dataSize, dataSize - 1, 0x00100000};
   for (int entry : {0, 1, 2, 3})
     for (size_t field : {24u, 28u, 32u})
       for (uint32_t v : values) {
-        if (field == 28 && v == 0x7FFFFFFF) continue;
         Bytes image = FGood;
         Put32(image, 16 + dataSize + 48 * size_t(entry) + field, v);
         Exercise(image, cmNon);
@@ -125,6 +131,58 @@ TEST_F(DamagedPack, CraftedTableFields) {
     Bytes image = FGood;
     image[record + 36] = uint8_t(comp);
     Exercise(image, cmNon);
+  }
+}
+
+// Found by a fault campaign: records could point at one stored area, so a
+// 13 KB pack extracted 1 GiB and verify ran for hours. No writer makes such
+// records; each of them is damage and is not read, the others are.
+TEST(PackDamage, RecordsSharingStoredBytes) {
+  const Bytes stored(40, 'a');  // three entries of 40 bytes: at 0, 48 and 96
+  const std::vector<FixtureEntry> entries = {
+      {"a", "", stored}, {"b", "", stored}, {"c", "", stored}, {"z", "", {}}, {"y", "", {}}};
+  const struct {
+    const char* What;
+    uint32_t Offsets[5];
+    bool DeleteFirst;
+    bool Shared[5];
+  } cases[] = {
+      {"as written", {0, 48, 96, 136, 136}, false, {false, false, false, false, false}},
+      {"two at one place", {0, 0, 96, 136, 136}, false, {true, true, false, false, false}},
+      {"next to, and one byte into the next", {0, 40, 79, 136, 136}, false, {false, true, true, false, false}},
+      {"over a deleted one", {0, 16, 96, 136, 136}, true, {true, true, false, false, false}},
+      {"empty ones anywhere", {0, 48, 96, 48, 0}, false, {false, false, false, false, false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    Bytes image = BuildPack(0x0300, entries);
+    const uint32_t dataSize = Get32(image, 8);
+    for (size_t i = 0; i < entries.size(); ++i) Put32(image, 16 + dataSize + 48 * i + 24, c.Offsets[i]);
+    if (c.DeleteFirst) image[16 + dataSize] = 0;
+    TMemoryStream stream;
+    stream.Write(image.data(), int64_t(image.size()));
+    TOxPack pack;
+    ASSERT_TRUE(pack.LoadPackStream(&stream));
+    for (int i = 0; i < int(entries.size()); ++i) {
+      EXPECT_EQ(pack.SharesStoredBytes(i), c.Shared[i]) << "record " << i;
+      if (c.DeleteFirst && i == 0) continue;
+      std::unique_ptr<TMemoryStream> content(pack.OxMakeStream(entries[size_t(i)].Name));
+      EXPECT_EQ(content == nullptr, c.Shared[i]) << "record " << i;
+    }
+  }
+}
+
+// Found by fuzz_pack_reader: decoding an entry sized its buffer by the
+// record's Size before one byte was read, so a few bytes claiming 2 GiB
+// took 2 GiB.
+TEST_F(DamagedPack, EntrySizeAllocatedBeforeDecoding) {
+  const uint32_t dataSize = Get32(FGood, 8);
+  for (int entry : {2, 3}) {  // LZ, block-sorted
+    Bytes image = FGood;
+    Put32(image, 16 + dataSize + 48 * size_t(entry) + 28, 0x7FFFFFFF);
+    const long before = PeakMemoryKiB();
+    EXPECT_TRUE(Exercise(image, cmNon));
+    EXPECT_LT(PeakMemoryKiB() - before, 64 * 1024) << "entry " << entry;
   }
 }
 

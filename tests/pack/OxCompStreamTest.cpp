@@ -3,6 +3,8 @@
 
 #include "OxCompStream.h"
 
+#include "OxCodecs.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -98,6 +100,39 @@ TEST(OxCompStream, StreamLongerThanTwiceTheInputFails) {
   int size = 77;
   EXPECT_FALSE(adapter.EncodeBuffer(&in, 3, &out, &size, 1));
   EXPECT_EQ(size, 0);
+}
+
+// Found by a fault campaign: near 2 GiB of input an encoder's worst case
+// passes what its 32-bit counts hold, and compress wrote a stream that
+// decompress refused. An input whose stream could pass 2 GiB is refused
+// before a byte of it is read.
+TEST(OxCompStream, AnInputWhoseStreamCouldPassTwoGibIsRefusedUnread) {
+  // Reads nothing: any read would be the encoder starting.
+  class TUnread : public TMemoryStream {
+  public:
+    int64_t Read(void*, int64_t) override {
+      ++Reads;
+      return 0;
+    }
+    int Reads = 0;
+  };
+  const struct {
+    int Codec;
+    int Taken;    // the most it takes: its worst case is 2147483647 bytes or less
+    int Refused;  // the least it refuses
+  } cases[] = {{0, 1908874351, 1908874352}, {1, 2147090497, 2147090498}, {3, 2134974031, 2134974032}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Codec);
+    EXPECT_TRUE(CodecTakes(c.Codec, c.Taken));
+    EXPECT_LE(CodecWorstSize(c.Codec, c.Taken), INT32_MAX);
+    EXPECT_FALSE(CodecTakes(c.Codec, c.Refused));
+    TUnread in;
+    TMemoryStream out;
+    int size = 77;
+    EXPECT_FALSE(TOxCompStream().EncodeBuffer(&in, c.Refused, &out, &size, c.Codec));
+    EXPECT_EQ(in.Reads, 0);
+    EXPECT_EQ(size, 0);
+  }
 }
 
 TEST(OxCompStream, ShortInputFails) {

@@ -1,16 +1,23 @@
-// Several processes writing packs at once, sharing one temporary folder:
-// each must store its own data, never another's compression file.
+// The writer's temporary files on POSIX: several processes writing packs at
+// once share one temporary folder, and each must store its own data, never
+// another's compression file; no other user may read one; and one that
+// cannot be written fails the entry.
 
 #include "Oxpack.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -95,6 +102,84 @@ TEST(PackParallelWriters, EachStoresItsOwnData) {
     }
   }
   EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+  fs::remove_all(dir);
+}
+
+// Found by a fault campaign: the temporary copy of an entry being
+// compressed could be read by every user while it existed, whatever the
+// permissions of the file it was made from.
+TEST(PackWriterTemporaryFile, ReadableByItsOwnerOnly) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("ox-temp-mode-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "tmp");
+  const char* old = std::getenv("TMPDIR");
+  const std::string oldValue = old ? old : "";
+  ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+  // Past the size compressed in memory, so it goes through a temporary file.
+  const Bytes piece = WriterText(0);
+  Bytes secret;
+  while (secret.size() < 2000000) secret.insert(secret.end(), piece.begin(), piece.end());
+  Write((dir / "secret").string(), secret);
+  ::chmod((dir / "secret").c_str(), 0600);
+
+  TOxPack pack;
+  pack.SetReadOnly(false);
+  ASSERT_TRUE(pack.NewPack((dir / "p.pak").string()));
+  int seen = -1;
+  pack.OnProgress = [&](TComponent*) {
+    struct stat st {};
+    if (::stat((dir / "tmp" / "OxTmp000.OxPack").c_str(), &st) == 0) seen = int(st.st_mode & 0777);
+  };
+  EXPECT_TRUE(pack.AddFile("secret", (dir / "secret").string(), ckBrenvik, true));
+  EXPECT_TRUE(pack.EndPack());
+  if (old) {
+    ::setenv("TMPDIR", oldValue.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
+  EXPECT_EQ(seen, 0600);
+  fs::remove_all(dir);
+}
+
+// Found by a fault campaign: when the temporary folder was full, the failed
+// write counted as a failed encoding and the entry was stored plain, so the
+// user never learnt why the pack came out large. (Writes past a file size
+// limit fail as they do on a full disk.)
+TEST(PackWriterTemporaryFile, AFullTemporaryFolderFailsTheEntry) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("ox-temp-full-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "tmp");
+  Bytes text(2000000);  // letters at random: about 1.2 MB compressed
+  std::mt19937 random(7);
+  for (uint8_t& c : text) c = uint8_t('a' + random() % 26);
+  Write((dir / "text").string(), text);
+  const char* old = std::getenv("TMPDIR");
+  const std::string oldValue = old ? old : "";
+  ::setenv("TMPDIR", (dir / "tmp").c_str(), 1);
+
+  TOxPack pack;
+  pack.SetReadOnly(false);
+  ASSERT_TRUE(pack.NewPack((dir / "p.pak").string()));
+  rlimit saved{};
+  ::getrlimit(RLIMIT_FSIZE, &saved);
+  const rlimit small{100000, saved.rlim_max};
+  ::signal(SIGXFSZ, SIG_IGN);
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const bool added = pack.AddFile("text", (dir / "text").string(), ckBrenvik, true);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, SIG_DFL);
+  EXPECT_FALSE(added);
+  EXPECT_NE(pack.LastError().find("に書き込めません。"), std::string::npos) << pack.LastError();
+  EXPECT_EQ(pack.GetFileNum(), 0);
+  EXPECT_TRUE(pack.EndPack());
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));
+  if (old) {
+    ::setenv("TMPDIR", oldValue.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
   fs::remove_all(dir);
 }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "Project.h"
 #include "QvFixture.h"
 
 namespace {
@@ -126,6 +127,9 @@ std::vector<TErrorCase> Cases() {
        Head + OneFile + "[sign]\npkcs12 = \"keys/a.p12\"\n",
        {"Project.toml:10: sign.pkcs12:", "a.p12 does not exist"}},
       {"VersionAsANumber", Head + "version = 1.5\n" + OneFile, {"Project.toml:7: product.version:", "\"1.10\""}},
+      // Found by fuzz_project_loader: the TOML parser reached undefined
+      // behaviour on "い" where white space may stand.
+      {"JapaneseOutsideQuotes", Head + OneFile + "い = 'x'\n", {"Project.toml:9:", "outside a quoted string"}},
   };
 }
 
@@ -144,6 +148,26 @@ TEST(Errors, EachNamesTheKeyOrFileAndWritesNothing) {
     EXPECT_FALSE(fs::exists(fs::u8path(P / "out"))) << "nothing is written";
   }
   fs::current_path(fs::temp_directory_path());
+}
+
+// Text beyond ASCII where TOML allows it, in every kind of string and in
+// comments, with the quotes and escapes that could hide a string's end.
+TEST(Errors, JapaneseInStringsAndCommentsIsNoError) {
+  TQvProject P;
+  P.File("app.exe", "MZ");
+  const std::string Project = P.Write(ProjectHead() +
+                                      "publisher = \"工房 \\\" い\"  # 「コメント」 \"\n"
+                                      "registry_key = '組立\\い'\n"
+                                      "[wizard]\n"
+                                      "# い、。\n"
+                                      "[run]\n"
+                                      "caption = \"\"\"起動\"\"い\"\"\"\"\n"
+                                      "program = '''<INSTALLDIR>app.exe'''\n" +
+                                      OneFile);
+  const TProject Loaded = LoadProject(Project);
+  EXPECT_EQ(Loaded.Publisher, "工房 \" い");
+  EXPECT_EQ(Loaded.RegistryKey, "組立\\い");
+  EXPECT_EQ(Loaded.RunCaption, "起動\"\"い\"");
 }
 
 }  // namespace

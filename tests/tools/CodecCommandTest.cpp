@@ -41,6 +41,7 @@ TEST(OxpackCodecCommands, FailuresSayWhyAndLeaveNoOutput) {
   WriteFile(dir / "in", data);
   WriteFile(dir / "empty", "");
   ASSERT_EQ(RunTool({"compress", "--codec", "1", dir / "in", dir / "z"}).Exit, 0);
+  ASSERT_EQ(RunTool({"compress", "--codec", "0", dir / "in", dir / "z0"}).Exit, 0);
   std::string stream = ReadFile(dir / "z");
   std::string damaged = stream;
   damaged[damaged.size() / 2] ^= 0x55;
@@ -58,6 +59,9 @@ TEST(OxpackCodecCommands, FailuresSayWhyAndLeaveNoOutput) {
       {{"decompress", "--codec", "1", "--size", "20000", dir / "short", dir / "out"}, "is not a codec 1 stream"},
       {{"decompress", "--codec", "0", "--size", "20000", dir / "z", dir / "out"}, "is not a codec 0 stream"},
       {{"decompress", "--codec", "1", "--size", "0", dir / "z", dir / "out"}, "--size 0"},
+      // Found by a fault campaign: the first SIZE bytes were written and the exit was 0.
+      {{"decompress", "--codec", "1", "--size", "19999", dir / "z", dir / "out"}, "decodes to more than 19999 bytes"},
+      {{"decompress", "--codec", "0", "--size", "1", dir / "z0", dir / "out"}, "decodes to more than 1 bytes"},
       {{"compress", "--codec", "1", dir / "in", dir / "no-such-folder/out"}, "cannot create"},
   };
   for (const auto& c : cases) {
@@ -68,7 +72,27 @@ TEST(OxpackCodecCommands, FailuresSayWhyAndLeaveNoOutput) {
     EXPECT_EQ(result.Err.find('\n'), result.Err.size() - 1) << result.Err;
     EXPECT_EQ(ReadFile(dir / "out"), "earlier content") << c.Message;
   }
-  EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"damaged", "empty", "in", "out", "short", "z"}));
+  EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"damaged", "empty", "in", "out", "short", "z", "z0"}));
+}
+
+// Found by a fault campaign: compress IN IN replaced the input with its stream.
+TEST(OxpackCodecCommands, TheInputIsNeverTheOutput) {
+  TTempDir dir;
+  WriteFile(dir / "in", TextData(5000));
+  ASSERT_EQ(RunTool({"compress", "--codec", "1", dir / "in", dir / "z"}).Exit, 0);
+  std::filesystem::create_symlink(dir / "in", dir / "link");
+  const std::vector<std::string> cases[] = {
+      {"compress", "--codec", "1", dir / "in", dir / "in"},
+      {"compress", "--codec", "1", dir / "in", dir / "link"},
+      {"decompress", "--codec", "1", "--size", "5000", dir / "z", dir / "z"},
+  };
+  for (const auto& args : cases) {
+    TToolResult result = RunTool(args);
+    EXPECT_EQ(result.Exit, 1) << args[0];
+    EXPECT_NE(result.Err.find("is the input file itself"), std::string::npos) << result.Err;
+  }
+  EXPECT_EQ(ReadFile(dir / "in"), TextData(5000));
+  EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"in", "link", "z"}));
 }
 
 TEST(OxpackCodecCommands, AStreamOverTwiceTheInputIsRefused) {

@@ -134,7 +134,8 @@ TEST(OxpackExtractSafety, DamagedEntriesLeaveEarlierFilesAlone) {
   TToolResult result = RunTool({"extract", root / "p.pak", "-C", root / "out"});
   EXPECT_EQ(result.Exit, 1);
   EXPECT_NE(result.Err.find("entry 0 'crc.txt': CRC mismatch"), std::string::npos) << result.Err;
-  EXPECT_NE(result.Err.find("entry 1 'codec.bin': cannot be decoded"), std::string::npos) << result.Err;
+  EXPECT_NE(result.Err.find("entry 1 'codec.bin': the stored bytes cannot be decoded"), std::string::npos)
+      << result.Err;
   EXPECT_EQ(ReadFile(root / "out/crc.txt"), "earlier crc.txt");
   EXPECT_EQ(ReadFile(root / "out/codec.bin"), "earlier codec.bin");
   EXPECT_EQ(ReadFile(root / "out/good.txt"), "good");

@@ -395,8 +395,13 @@ TEST(OxpackPackCommands, DamageIsNotHiddenUnderFreshCrcs) {
   damagedEntry[32 + 2] ^= 0x01;  // a stored byte of "bad.txt"
   std::string damagedTable = pack;
   damagedTable[48 + 48 + 28] ^= 0x01;  // the Size field of "bad.txt"
+  // Found by a fault campaign: one header byte made the pack a legacy one,
+  // which has no pack CRC, and add rewrote it with a fresh one.
+  std::string damagedHeader = pack;
+  damagedHeader[7] = 0x01;  // version 0x0100
   WriteFile(dir / "entry.pak", damagedEntry);
   WriteFile(dir / "table.pak", damagedTable);
+  WriteFile(dir / "header.pak", damagedHeader);
 
   TToolResult copy = RunTool({"copy", dir / "dest.pak", dir / "entry.pak", "good.txt", "bad.txt"});
   EXPECT_EQ(copy.Exit, 1);
@@ -404,15 +409,21 @@ TEST(OxpackPackCommands, DamageIsNotHiddenUnderFreshCrcs) {
   EXPECT_FALSE(std::filesystem::exists(dir / "dest.pak"));
   EXPECT_EQ(RunTool({"copy", dir / "dest.pak", dir / "entry.pak", "good.txt"}).Exit, 0);
 
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"add", dir / "table.pak", dir / "f.txt"},
-                                               {"delete", dir / "table.pak", "good.txt"},
-                                               {"copy", dir / "table.pak", dir / "dest.pak", "good.txt=g2.txt"}}) {
-    TToolResult result = RunTool(args);
-    EXPECT_EQ(result.Exit, 1) << args[0];
-    EXPECT_NE(result.Err.find("is damaged (pack CRC mismatch)"), std::string::npos) << result.Err;
-    EXPECT_TRUE(ReadFile(dir / "table.pak") == damagedTable) << args[0];
+  // add, delete and copy refuse exactly what verify refuses.
+  for (const auto& [name, image] : {std::pair{"table.pak", damagedTable}, std::pair{"header.pak", damagedHeader}}) {
+    EXPECT_EQ(RunTool({"verify", dir / name}).Exit, 1) << name;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"add", dir / name, dir / "f.txt"},
+                                                 {"delete", dir / name, "good.txt"},
+                                                 {"copy", dir / name, dir / "dest.pak", "good.txt=g2.txt"}}) {
+      TToolResult result = RunTool(args);
+      EXPECT_EQ(result.Exit, 1) << args[0] << " " << name;
+      EXPECT_NE(result.Err.find(name + std::string(" is damaged and is left as it is: ")), std::string::npos)
+          << result.Err;
+      EXPECT_TRUE(ReadFile(dir / name) == image) << args[0] << " " << name;
+    }
   }
-  EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"dest.pak", "entry.pak", "f.txt", "table.pak"}));
+  EXPECT_EQ(ListDir(dir.Path()),
+            (std::vector<std::string>{"dest.pak", "entry.pak", "f.txt", "header.pak", "table.pak"}));
 }
 
 TEST(OxpackPackCommands, CatOfAMissingEntryFails) {
@@ -422,6 +433,57 @@ TEST(OxpackPackCommands, CatOfAMissingEntryFails) {
   EXPECT_EQ(result.Exit, 1);
   EXPECT_EQ(result.Out, "");
   EXPECT_NE(result.Err.find("has no entry 'b'"), std::string::npos) << result.Err;
+}
+
+// The headers and one section of a Windows executable, 0x400 bytes: what
+// the installer reads to find where its image ends.
+std::string ExecutableImage() {
+  std::string Image(0x400, '\0');
+  auto Put = [&](size_t At, uint32_t Value, int Bytes) {
+    for (int I = 0; I < Bytes; ++I) Image[At + size_t(I)] = char(Value >> (8 * I));
+  };
+  Image[0] = 'M';
+  Image[1] = 'Z';
+  Put(24, 64, 2);  // the relocation table's offset, as in every PE file
+  Put(60, 64, 4);  // where the PE header is
+  Image.replace(64, 4, std::string("PE\0\0", 4));
+  Put(64 + 6, 1, 2);  // one section, no optional header
+  Put(64 + 24 + 16, 0x200, 4);  // its raw data: 0x200 bytes at 0x200
+  Put(64 + 24 + 20, 0x200, 4);
+  return Image;
+}
+
+// Found by a fault campaign: list and verify could not read the pack
+// appended to a finished self-extracting Setup.exe.
+TEST(OxpackPackCommands, TheReadingCommandsReadASelfExtractingInstaller) {
+  TTempDir dir;
+  WriteFile(dir / "App.exe", "the program");
+  ASSERT_EQ(RunTool({"create", dir / "Data.pak", dir / "App.exe"}).Exit, 0);
+  WriteFile(dir / "Setup.exe", ExecutableImage() + ReadFile(dir / "Data.pak"));
+  WriteFile(dir / "Plain.exe", ExecutableImage());
+
+  TToolResult list = RunTool({"list", dir / "Setup.exe"});
+  EXPECT_EQ(list.Exit, 0) << list.Err;
+  EXPECT_NE(list.Out.find("App.exe"), std::string::npos) << list.Out;
+  TToolResult verify = RunTool({"verify", dir / "Setup.exe"});
+  EXPECT_EQ(verify.Exit, 0) << verify.Out << verify.Err;
+  EXPECT_NE(verify.Out.find("OK, 1 record"), std::string::npos) << verify.Out;
+  EXPECT_EQ(RunTool({"cat", dir / "Setup.exe", "App.exe"}).Out, "the program");
+  EXPECT_EQ(RunTool({"extract", dir / "Setup.exe", "-C", dir / "out"}).Exit, 0);
+  EXPECT_EQ(ReadFile(dir / "out/App.exe"), "the program");
+  EXPECT_EQ(RunTool({"copy", dir / "Copy.pak", dir / "Setup.exe", "App.exe"}).Exit, 0);
+  EXPECT_EQ(ReadFile(dir / "Copy.pak"), ReadFile(dir / "Data.pak"));
+
+  const std::string Setup = ReadFile(dir / "Setup.exe");
+  TToolResult add = RunTool({"add", dir / "Setup.exe", dir / "App.exe"});
+  EXPECT_EQ(add.Exit, 1);
+  EXPECT_NE(add.Err.find("is an executable: the pack appended to it can be read, not changed"), std::string::npos)
+      << add.Err;
+  EXPECT_EQ(ReadFile(dir / "Setup.exe"), Setup);
+  TToolResult plain = RunTool({"list", dir / "Plain.exe"});
+  EXPECT_EQ(plain.Exit, 1);
+  EXPECT_NE(plain.Err.find("Plain.exe is an executable with no pack appended to it"), std::string::npos)
+      << plain.Err;
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 #include "ToolRunner.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <pty.h>
 #include <spawn.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +30,13 @@ std::vector<char*> Argv(const std::vector<std::string>& args, std::string& progr
 
 int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
+bool HasTemporaryFile(const std::filesystem::path& dir) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error))
+    if (entry.path().filename().string().find(".oxtmp-") != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace
 
 TToolResult RunTool(const std::vector<std::string>& args) {
@@ -47,6 +56,48 @@ TToolResult RunTool(const std::vector<std::string>& args) {
   int status = 0;
   waitpid(pid, &status, 0);
   return {ExitCode(status), ReadFile(outPath), ReadFile(errPath)};
+}
+
+TToolResult RunToolWithFault(const std::vector<std::string>& args, const TToolFault& fault) {
+  TTempDir capture;
+  std::string outPath = capture / "stdout", errPath = capture / "stderr";
+  std::string program;
+  auto argv = Argv(args, program);
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    dup2(open("/dev/null", O_RDONLY), 0);
+    dup2(open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+    dup2(open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+    if (!fault.TempFolder.empty()) setenv("TMPDIR", fault.TempFolder.c_str(), 1);
+    if (fault.FileSizeLimit > 0) {
+      signal(SIGXFSZ, SIG_IGN);  // kept across exec: a write past the limit then fails instead
+      const rlimit limit{rlim_t(fault.FileSizeLimit), rlim_t(fault.FileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  bool ended = false;
+  if (fault.Signal > 0) {
+    for (;;) {
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        ended = true;  // done before it wrote anything: the test sees how it ended
+        break;
+      }
+      if (HasTemporaryFile(fault.Watch)) {
+        kill(pid, SIGSTOP);
+        kill(pid, fault.Signal);
+        kill(pid, SIGCONT);
+        break;
+      }
+    }
+  }
+  if (!ended) waitpid(pid, &status, 0);
+  TToolResult result{ExitCode(status), ReadFile(outPath), ReadFile(errPath)};
+  result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  return result;
 }
 
 TToolResult RunToolOnTerminal(const std::vector<std::string>& args) {

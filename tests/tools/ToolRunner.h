@@ -9,10 +9,27 @@ struct TToolResult {
   int Exit = -1;  // exit code, or -1 when the tool did not exit normally (a crash)
   std::string Out;
   std::string Err;
+  int Signal = 0;  // the signal that ended the tool, or 0
 };
 
 // stdout and stderr go to files, so neither can block the other.
 TToolResult RunTool(const std::vector<std::string>& args);
+
+// How a fault run disturbs the tool.
+struct TToolFault {
+  // Above 0: writes past this many bytes of any one file fail, as they do on
+  // a full disk (a file size limit, its signal ignored).
+  long FileSizeLimit = 0;
+  // Above 0: sent once a file whose name holds ".oxtmp-" is in Watch, the
+  // tool being then in the middle of writing it. The tool is stopped while
+  // the signal is sent, so it cannot finish first.
+  int Signal = 0;
+  std::filesystem::path Watch;
+  // Not empty: the tool's temporary folder (TMPDIR).
+  std::filesystem::path TempFolder;
+};
+// RunTool, with the fault.
+TToolResult RunToolWithFault(const std::vector<std::string>& args, const TToolFault& fault);
 
 // The same with the tool's stdin, stdout and stderr on a pseudo-terminal;
 // returns everything it wrote there.

@@ -80,6 +80,42 @@ TEST(OxpackVerify, UndecodableEntryWithAGoodCrcIsReported) {
       << result.Out;
 }
 
+// Found by a fault campaign: a 13 KB pack extracted 1 GiB, its records
+// sharing one stored area, and verify of it ran for hours. Shared stored
+// bytes are damage; an entry claiming more than --max-ratio times its stored
+// size is not decoded unless the user lets it through.
+TEST(OxpackVerify, APackMadeToFillTheDiskIsStopped) {
+  TTempDir dir;
+  WriteFile(dir / "zeros", std::string(2000000, '\0'));  // the LZ codec makes about 2,600 times less of it
+  ASSERT_EQ(RunTool({"create", dir / "zeros.pak", "-m", "quorrel", dir / "zeros"}).Exit, 0);
+  std::string shared = BuildPackImage({{"one", "", "some stored bytes"}, {"two", "", "more stored bytes"}});
+  const size_t table = 16 + uint8_t(shared[8]);        // a data area below 256 bytes
+  shared[table + 48 + 24] = 0;                          // the second record's Offset: the first one's bytes
+  WriteFile(dir / "shared.pak", shared);
+
+  const struct {
+    std::vector<std::string> Args;
+    int Exit;
+    const char* Said;  // in stdout and stderr
+  } cases[] = {
+      {{"verify", dir / "zeros.pak"}, 0, "OK"},
+      {{"verify", dir / "zeros.pak", "--max-ratio", "1000"}, 1, "more than 1000 times its"},
+      {{"extract", dir / "zeros.pak", "-C", dir / "out", "--max-ratio", "1000"}, 1, "--max-ratio lets it through"},
+      {{"cat", dir / "zeros.pak", "zeros", "--max-ratio", "1000"}, 1, "made to fill the disk"},
+      {{"extract", dir / "zeros.pak", "-C", dir / "out", "--max-ratio", "3000"}, 0, ""},
+      {{"verify", dir / "shared.pak"}, 1, "entry 1 'two': its stored bytes overlap another record's"},
+      {{"extract", dir / "shared.pak", "-C", dir / "out2"}, 1, "entry 0 'one': its stored bytes overlap"},
+      {{"add", dir / "shared.pak", dir / "zeros"}, 1, "shared.pak is damaged and is left as it is"},
+  };
+  for (const auto& c : cases) {
+    TToolResult result = RunTool(c.Args);
+    EXPECT_EQ(result.Exit, c.Exit) << c.Args[0] << " " << c.Said << ": " << result.Err;
+    EXPECT_NE((result.Out + result.Err).find(c.Said), std::string::npos) << result.Out << result.Err;
+  }
+  EXPECT_EQ(ListDir(dir / "out"), std::vector<std::string>{"zeros"});
+  EXPECT_TRUE(ListDir(dir / "out2").empty());
+}
+
 TEST(OxpackVerify, DamagedPacksNeverCrashAnyCommand) {
   // Real codec streams inside, so damage reaches the decoders too.
   TTempDir dir;

@@ -4,6 +4,7 @@
 #include "Files.h"
 #include "Text.h"
 
+#include "OxCodecs.h"
 #include "OxCompStream.h"
 #include "Streams.h"
 
@@ -56,6 +57,19 @@ class TOxWatchStream : public TStream {
   bool FWriteFailed = false;
 };
 
+// A step of the codec's work: where an interrupt stops it.
+void ReportPercent(TOxContext& Context, int Percent) {
+  ThrowIfInterrupted();
+  Context.Progress.Update(Percent);
+}
+
+// Output over the input would replace the input with a half-made file and
+// then with its own encoding.
+void RefuseSameFile(const std::string& InName, const std::string& OutName) {
+  if (IsSameFile(InName, OutName))
+    throw EOxFailure(OutName + " is the input file itself: write the result to another file");
+}
+
 int CodecOption(const TOxParsedArgs& Args) {
   std::optional<std::string> Text = Args.Value("codec");
   if (!Text) throw EOxUsage("--codec N is required");
@@ -69,21 +83,25 @@ void RunCompress(const TOxParsedArgs& Args, TOxContext& Context) {
   const std::string& InName = Args.Operands[0];
   const std::string& OutName = Args.Operands[1];
 
+  RefuseSameFile(InName, OutName);
   std::unique_ptr<TFileStream> Input = OpenForReading(InName);
   int Size = SizeAsCount(*Input, InName);
   if (Size == 0) throw EOxFailure(InName + " is empty: a raw codec stream is made from at least one byte");
+  if (!CodecTakes(Codec, Size))
+    throw EOxFailure(InName + " is " + std::to_string(Size) + " bytes: its codec " + std::to_string(Codec) +
+                     " stream could pass the 2147483647 bytes a stream's size can hold");
 
   TOxOutputFile Output(OutName);
   {
     std::unique_ptr<TFileStream> OutFile = CreateForWriting(Output.TempName(), OutName);
     Context.Progress.Start("compress " + InName);
-    TOxWatchStream In(*Input, Size, [&](int Percent) { Context.Progress.Update(Percent); });
+    TOxWatchStream In(*Input, Size, [&](int Percent) { ReportPercent(Context, Percent); });
     TOxWatchStream Out(*OutFile, 0, nullptr);
     TOxCompStream Adapter;
     int OutSize = 0;
     if (!Adapter.EncodeBuffer(&In, Size, &Out, &OutSize, Codec)) {
-      if (Out.WriteFailed()) throw EOxFailure("cannot write " + OutName);
-      if (In.ReadFailed()) throw EOxFailure("cannot read " + InName);
+      if (Out.WriteFailed()) throw EOxFailure(CannotWriteText(OutName));
+      if (In.ReadFailed()) throw EOxFailure(CannotReadText(InName));
       throw EOxFailure("the codec " + std::to_string(Codec) + " stream of " + InName +
                        " would exceed twice the input (" + std::to_string(Size) + (Size == 1 ? " byte)" : " bytes)"));
     }
@@ -99,6 +117,7 @@ void RunDecompress(const TOxParsedArgs& Args, TOxContext& Context) {
   const std::string& InName = Args.Operands[0];
   const std::string& OutName = Args.Operands[1];
 
+  RefuseSameFile(InName, OutName);
   std::unique_ptr<TFileStream> Input = OpenForReading(InName);
   int StoredSize = SizeAsCount(*Input, InName);
   if (StoredSize == 0) throw EOxFailure(InName + " is empty: there is no codec stream to decode");
@@ -109,12 +128,23 @@ void RunDecompress(const TOxParsedArgs& Args, TOxContext& Context) {
     std::unique_ptr<TFileStream> OutFile = CreateForWriting(Output.TempName(), OutName);
     Context.Progress.Start("decompress " + InName);
     TOxWatchStream In(*Input, 0, nullptr);
-    TOxWatchStream Out(*OutFile, Size, [&](int Percent) { Context.Progress.Update(Percent); });
+    TOxWatchStream Out(*OutFile, Size, [&](int Percent) { ReportPercent(Context, Percent); });
     TOxCompStream Adapter;
     if (!Adapter.DecodeBuffer(&In, StoredSize, &Out, Size, Codec)) {
-      if (Out.WriteFailed()) throw EOxFailure("cannot write " + OutName);
+      if (Out.WriteFailed()) throw EOxFailure(CannotWriteText(OutName));
       throw EOxFailure(InName + " is not a codec " + std::to_string(Codec) + " stream of " + std::to_string(Size) +
                        " bytes (damaged, cut short, or another --codec or --size)");
+    }
+    // A stream of more bytes decodes to its first SIZE as well, which would
+    // pass for the whole: decoded once more, one byte further, it tells.
+    if (Size < INT32_MAX) {
+      Context.Progress.Start("check " + InName);
+      Input->Seek(0, soFromBeginning);
+      TOxWatchStream Again(*Input, StoredSize, [&](int Percent) { ReportPercent(Context, Percent); });
+      TOxCountStream Sink;
+      if (Adapter.DecodeBuffer(&Again, StoredSize, &Sink, Size + 1, Codec))
+        throw EOxFailure(InName + " decodes to more than " + std::to_string(Size) +
+                         " bytes: --size must be the size of the original file");
     }
   }
   Output.Commit();

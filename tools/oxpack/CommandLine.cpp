@@ -3,8 +3,25 @@
 #include "Text.h"
 #include "Version.h"
 
+#include "Application.h"
+
+#include <csignal>
 #include <cstdint>
 #include <new>
+
+namespace {
+
+volatile std::sig_atomic_t NotedSignal = 0;
+
+}  // namespace
+
+void NoteInterrupt(int Signal) { NotedSignal = Signal; }
+
+int InterruptSignal() { return NotedSignal; }
+
+void ThrowIfInterrupted() {
+  if (NotedSignal != 0) throw EOxInterrupted();
+}
 
 std::optional<std::string> TOxParsedArgs::Value(const std::string& Name) const {
   auto It = Options.find(Name);
@@ -134,6 +151,12 @@ int UsageError(std::FILE* Err, const std::string& Where, const std::string& Mess
   return ecUsage;
 }
 
+int Interrupted(std::FILE* Err, const std::string& Where, TOxProgressBar& Progress) {
+  Progress.Clear();
+  std::fprintf(Err, "%s: interrupted; no file is left half-written\n", Where.c_str());
+  return ecInterrupted + InterruptSignal();
+}
+
 int RunCommand(const TOxCommand& Command, const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err,
                bool ErrIsTerminal) {
   const std::string Where = std::string("oxpack ") + Command.Name;
@@ -147,20 +170,28 @@ int RunCommand(const TOxCommand& Command, const std::vector<std::string>& Args, 
     }
     if (Parsed.Operands.size() < Command.MinOperands) throw EOxUsage("missing operands");
     if (Parsed.Operands.size() > Command.MaxOperands) throw EOxUsage("too many operands");
+    // The pack library's own error lines carry the command's prefix.
+    Application->Title = Where;
     TOxContext Context{Out, Err, Progress, Command.Name};
     Command.Run(Parsed, Context);
     Progress.Clear();
     if (std::fflush(Out) != 0 || std::ferror(Out)) throw EOxFailure("cannot write to standard output");
     return ecSuccess;
+  } catch (const EOxInterrupted&) {
+    return Interrupted(Err, Where, Progress);
   } catch (const EOxUsage& E) {
     Progress.Clear();
     return UsageError(Err, Where, E.what(), HelpHint);
   } catch (const EOxReported&) {
+    if (InterruptSignal() != 0) return Interrupted(Err, Where, Progress);
     Progress.Clear();
   } catch (const std::bad_alloc&) {
     Progress.Clear();
     std::fprintf(Err, "%s: out of memory\n", Where.c_str());
   } catch (const std::exception& E) {
+    // A codec that caught the interrupt failed its call, and the failure
+    // would be reported in its place.
+    if (InterruptSignal() != 0) return Interrupted(Err, Where, Progress);
     Progress.Clear();
     std::fprintf(Err, "%s: %s\n", Where.c_str(), E.what());
   }

@@ -14,8 +14,9 @@
 
 class TOxProgressBar;
 
-// The one table of exit codes.
-enum TOxExitCode { ecSuccess = 0, ecFailure = 1, ecUsage = 2 };
+// The one table of exit codes; an interrupted command ends with 128 plus
+// the signal's number, as the shell reports a signal.
+enum TOxExitCode { ecSuccess = 0, ecFailure = 1, ecUsage = 2, ecInterrupted = 128 };
 
 // Runs one command line and returns its exit code. `Args` are UTF-8 and
 // exclude the program name. Results go to `Out`, diagnostics and the progress
@@ -40,6 +41,22 @@ class EOxReported : public std::runtime_error {
  public:
   EOxReported() : std::runtime_error("") {}
 };
+
+// An interruption: SIGINT, SIGTERM or SIGHUP (Ctrl-C or Ctrl-Break on
+// Windows). The signal handler only notes it; the command stops at its next
+// step, which raises EOxInterrupted. That is no std::exception on purpose:
+// the pack library's error boundaries let it through (a codec that catches
+// it fails its call, and the next step raises it again), and on the way up
+// every temporary file the command made is removed, so the files it was
+// working on stay as they were.
+struct EOxInterrupted {};
+// Async-signal-safe, for the handler.
+void NoteInterrupt(int Signal);
+// The signal noted, or 0.
+int InterruptSignal();
+// Raises EOxInterrupted once an interrupt was noted: every step of long work
+// calls it.
+void ThrowIfInterrupted();
 
 // Options may stand anywhere among the operands; "--" ends them, so an operand
 // that starts with '-' can still be given. A value follows its option as the

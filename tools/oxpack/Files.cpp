@@ -4,12 +4,16 @@
 
 #include "Exception.h"
 #include "SysUtils.h"
+#include "os/Files.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -22,11 +26,34 @@ std::string Utf8FromPath(const fs::path& Path) {
 
 std::string FileNamePart(const std::string& Utf8Path) { return Utf8FromPath(PathFromUtf8(Utf8Path).filename()); }
 
+namespace {
+
+std::string WithReason(const std::string& Text) {
+  const std::string Reason = os::FileErrorText();
+  return Reason.empty() ? Text : Text + ": " + Reason;
+}
+
+}  // namespace
+
+bool IsFolder(const std::string& Name) {
+  std::error_code Error;
+  return fs::is_directory(PathFromUtf8(Name), Error);
+}
+
+std::string FolderGivenText(const std::string& Name) { return Name + " is a folder, not a file"; }
+
+bool IsSameFile(const std::string& A, const std::string& B) {
+  std::error_code Error;
+  return fs::equivalent(PathFromUtf8(A), PathFromUtf8(B), Error);
+}
+
 std::unique_ptr<TFileStream> OpenForReading(const std::string& Name) {
+  // A POSIX system opens a folder like a file, and then reads nothing.
+  if (IsFolder(Name)) throw EOxFailure(FolderGivenText(Name));
   try {
     return std::make_unique<TFileStream>(Name, fmOpenRead | fmShareDenyWrite);
   } catch (const Exception&) {
-    throw EOxFailure("cannot open " + Name);
+    throw EOxFailure(WithReason("cannot open " + Name));
   }
 }
 
@@ -34,14 +61,19 @@ std::unique_ptr<TFileStream> CreateForWriting(const std::string& Path, const std
   try {
     return std::make_unique<TFileStream>(Path, fmCreate);
   } catch (const Exception&) {
-    throw EOxFailure("cannot create " + ShownName);
+    throw EOxFailure(WithReason("cannot create " + ShownName));
   }
 }
 
+std::string CannotWriteText(const std::string& Name) { return WithReason("cannot write " + Name); }
+
+std::string CannotReadText(const std::string& Name) { return WithReason("cannot read " + Name); }
+
 int SizeAsCount(TStream& Stream, const std::string& Name) {
   int64_t Size = Stream.Size();
-  if (Size < 0) throw EOxFailure("cannot read " + Name);
-  if (Size > INT32_MAX) throw EOxFailure(Name + " is too large: the limit is 2147483647 bytes");
+  if (Size < 0) throw EOxFailure(CannotReadText(Name));
+  if (Size > INT32_MAX)
+    throw EOxFailure(Name + " is too large: a pack or a codec stream holds at most 2147483647 bytes of a file");
   return static_cast<int>(Size);
 }
 
@@ -90,6 +122,7 @@ std::string RandomSuffix() {
 }  // namespace
 
 TOxOutputFile::TOxOutputFile(const std::string& Target) : FTarget(Target) {
+  if (IsFolder(Target)) throw EOxFailure(FolderGivenText(Target));
   std::error_code Error;
   do {
     FTemp = Target + ".oxtmp-" + RandomSuffix();
@@ -102,13 +135,32 @@ TOxOutputFile::~TOxOutputFile() {
   fs::remove(PathFromUtf8(FTemp), Error);
 }
 
-void TOxOutputFile::StartFromTarget() {
-  std::error_code Error;
-  fs::copy_file(PathFromUtf8(FTarget), PathFromUtf8(FTemp), fs::copy_options::overwrite_existing, Error);
-  if (Error) throw EOxFailure("cannot read " + FTarget + ": " + Error.message());
+void TOxOutputFile::StartFromTarget(const std::function<void(int Percent)>& OnPercent) {
+  os::ClearFileError();
+  try {
+    // Opened for writing first: the command's result replaces the file, which
+    // must not happen to a file its owner made read-only.
+    TFileStream Probe(FTarget, fmOpenReadWrite | fmShareDenyWrite);
+  } catch (const Exception&) {
+    throw EOxFailure(CannotWriteText(FTarget));
+  }
+  std::unique_ptr<TFileStream> From = OpenForReading(FTarget);
+  std::unique_ptr<TFileStream> To = CreateForWriting(FTemp, "a working copy of " + FTarget + " beside it");
+  const int64_t Total = From->Size();
+  std::vector<uint8_t> Buffer(size_t(std::clamp<int64_t>(Total, 1, 1 << 20)));
+  for (int64_t Done = 0; Done < Total;) {
+    const int64_t Count = std::min<int64_t>(Total - Done, int64_t(Buffer.size()));
+    if (From->Read(Buffer.data(), Count) != Count) throw EOxFailure(CannotReadText(FTarget));
+    if (To->Write(Buffer.data(), Count) != Count)
+      throw EOxFailure(CannotWriteText("a working copy of " + FTarget + " beside it"));
+    Done += Count;
+    OnPercent(int(Done * 100 / Total));
+  }
 }
 
 void TOxOutputFile::Commit() {
+  // The last moment an interrupt may still leave the target as it was.
+  ThrowIfInterrupted();
   std::error_code Error;
   fs::rename(PathFromUtf8(FTemp), PathFromUtf8(FTarget), Error);
   if (Error) throw EOxFailure("cannot write " + FTarget + ": " + Error.message());

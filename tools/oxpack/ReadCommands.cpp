@@ -8,9 +8,9 @@
 
 #include "Exception.h"
 #include "Streams.h"
+#include "os/Files.h"
 
 #include <filesystem>
-#include <map>
 #include <vector>
 
 namespace {
@@ -19,12 +19,6 @@ std::string Hex16(unsigned Value) {
   char Text[8];
   std::snprintf(Text, sizeof Text, "0x%04X", Value & 0xFFFF);
   return Text;
-}
-
-std::string RawName(const TOxFileTable3& Record) { return FTDisplayName(Record); }
-
-std::string EntryLabel(int Index, const TOxFileTable3& Record) {
-  return "entry " + std::to_string(Index) + " '" + ShownName(RawName(Record)) + "'";
 }
 
 void RunList(const TOxParsedArgs& Args, TOxContext& Context) {
@@ -83,60 +77,29 @@ std::vector<int> SelectEntries(TOxPackFile& Pack, const std::vector<std::string>
   return Selected;
 }
 
-// Why a record's name cannot be a file name in the extraction folder; "" when
-// it can.
-std::string NameProblem(const std::string& Raw) {
-  bool Decoded;
-  std::string Name = DecodeEntryName(Raw, Decoded);
-  if (!Decoded) return "its name is not valid Shift-JIS";
-  std::string Reason = UnsafeNameReason(Name);
-  return Reason.empty() ? "" : "its name " + Reason;
-}
-
-// The key (EntryNameKey) of every live record's name that can be a file name,
-// with the first record that has it.
-using TFirstByName = std::map<std::string, int>;
-TFirstByName FirstByName(TOxPackFile& Pack) {
-  TFirstByName First;
-  for (int I = 0; I < Pack.Count(); ++I) {
-    TOxFileTable3 Record = Pack.Record(I);
-    if (!Record.IsDeleted() && NameProblem(RawName(Record)).empty()) First.emplace(EntryNameKey(RawName(Record)), I);
-  }
-  return First;
-}
-
-// What is wrong with a live record before its content is looked at; "" when
-// nothing is.
-std::string RecordProblem(TOxPackFile& Pack, int Index, const TOxFileTable3& Record, const TOxPackHeader& Header,
-                          const TFirstByName& First) {
-  if (Record.Offset < 0 || Record.DSize < 0 || Record.Size < 0 ||
-      int64_t(Record.Offset) + Record.DSize > int64_t(Header.DataSize))
-    return "its stored bytes lie outside the data area";
-  std::string Raw = RawName(Record);
-  std::string Problem = NameProblem(Raw);
-  if (!Problem.empty()) return Problem;
-  if (First.at(EntryNameKey(Raw)) != Index) return "an earlier entry has the same name";
-  if (!Pack.Pack().VerifyFileCrc(Index)) return "CRC mismatch";
-  return "";
-}
-
 // Writes one entry into `Dir`; returns the problem, or "" when it is written.
-std::string ExtractEntry(TOxPackFile& Pack, int Index, const TOxPackHeader& Header, const TFirstByName& First,
-                         const std::string& Dir, TOxContext& Context) {
+std::string ExtractEntry(TOxPackFile& Pack, int Index, int MaxRatio, const std::string& Dir, TOxContext& Context) {
   TOxFileTable3 Record = Pack.Record(Index);
-  std::string Problem = RecordProblem(Pack, Index, Record, Header, First);
+  std::string Problem = Pack.RecordProblem(Index, MaxRatio);
   if (!Problem.empty()) return Problem + "; not extracted";
   std::string Raw = RawName(Record);
   bool Decoded;
   std::string Name = DecodeEntryName(Raw, Decoded);
 
-  TOxOutputFile Output(Utf8FromPath(PathFromUtf8(Dir) / PathFromUtf8(Name)));
   Context.Progress.Start("extract " + Printable(Name));
   try {
-    if (!Pack.Pack().GetFile(Output.TempName(), Raw)) return "cannot be decoded or written; not extracted";
+    TOxOutputFile Output(Utf8FromPath(PathFromUtf8(Dir) / PathFromUtf8(Name)));
+    os::ClearFileError();
+    try {
+      // A file operation that failed on the way is what went wrong; else the
+      // stored bytes did not decode.
+      if (!Pack.Pack().GetFile(Output.TempName(), Raw))
+        return os::FileErrorText().empty() ? "the stored bytes cannot be decoded; not extracted"
+                                           : CannotWriteText(Output.Target());
+    } catch (const Exception&) {
+      return CannotWriteText(Output.Target());
+    }
     Output.Commit();
-  } catch (const Exception&) {
-    return "cannot create " + Output.Target();
   } catch (const EOxFailure& E) {
     return E.what();
   }
@@ -147,19 +110,20 @@ void RunExtract(const TOxParsedArgs& Args, TOxContext& Context) {
   TOxPackFile Pack(Context);
   const std::string& PackName = Args.Operands[0];
   Pack.OpenForReading(PackName, PackName);
+  const int MaxRatio = MaxRatioOption(Args);
   std::string Dir = Args.Value("directory").value_or(".");
   std::error_code Error;
   std::filesystem::create_directories(PathFromUtf8(Dir), Error);
-  if (!std::filesystem::is_directory(PathFromUtf8(Dir), Error)) throw EOxFailure("cannot create the folder " + Dir);
+  if (!IsFolder(Dir))
+    throw EOxFailure(std::filesystem::exists(PathFromUtf8(Dir), Error) ? Dir + " is a file, not a folder"
+                                                                       : "cannot create the folder " + Dir);
 
-  TOxPackHeader Header;
-  if (!Pack.ReadFileHeader(PackName, Header)) throw EOxFailure(PackName + ": cannot read the header");
   int Problems = 0;
   std::vector<int> Selected =
       SelectEntries(Pack, std::vector<std::string>(Args.Operands.begin() + 1, Args.Operands.end()), Problems, Context);
-  const TFirstByName First = FirstByName(Pack);
   for (int Index : Selected) {
-    std::string Problem = ExtractEntry(Pack, Index, Header, First, Dir, Context);
+    ThrowIfInterrupted();
+    std::string Problem = ExtractEntry(Pack, Index, MaxRatio, Dir, Context);
     if (Problem.empty()) continue;
     ++Problems;
     Context.Progress.Clear();
@@ -169,56 +133,19 @@ void RunExtract(const TOxParsedArgs& Args, TOxContext& Context) {
   if (Problems > 0) throw EOxReported();
 }
 
-// Versions 0x0100 and 0x0200 have no CRCs, so their one check is that the
-// header and table account for the whole file. A current header damaged into
-// a legacy version fails it, as the pack CRC would follow the shorter table.
-std::string LegacyLayoutProblem(const std::string& PackName, const TOxPackHeader& Header) {
-  int RecordSize = TableRecordSize(Header.Version);
-  if (Header.Version >= OxVersionNew) return "";
-  int64_t Expected = OxHeaderSize + int64_t(Header.DataSize) + int64_t(RecordSize) * Header.FileNum;
-  std::error_code Error;
-  auto Actual = std::filesystem::file_size(PathFromUtf8(PackName), Error);
-  if (Error || int64_t(Actual) == Expected) return "";
-  return "the file is longer than its header and table say (" + std::to_string(int64_t(Actual) - Expected) +
-         " extra bytes): the header may be damaged";
-}
-
 void RunVerify(const TOxParsedArgs& Args, TOxContext& Context) {
   const std::string& PackName = Args.Operands[0];
+  const int MaxRatio = MaxRatioOption(Args);
   TOxPackFile Pack(Context);
   Pack.OpenForReading(PackName, PackName);
-  int Problems = 0;
-  auto Report = [&](const std::string& What) {
+  const int Problems = Pack.CheckAll(MaxRatio, [&](const std::string& Problem) {
     Context.Progress.Clear();
-    std::fprintf(Context.Out, "%s: %s\n", PackName.c_str(), What.c_str());
-    ++Problems;
-  };
-
-  Context.Progress.Start("verify " + PackName);
-  if (!Pack.Pack().VerifyPackCrc()) Report("pack CRC mismatch: the header, the table or the data area is damaged");
-
-  TOxPackHeader Header;
-  if (!Pack.ReadFileHeader(PackName, Header)) throw EOxFailure(PackName + ": cannot read the header");
-  std::string LayoutProblem = LegacyLayoutProblem(PackName, Header);
-  if (!LayoutProblem.empty()) Report(LayoutProblem);
-  int Count = Pack.Count();
-  const TFirstByName First = FirstByName(Pack);
-  for (int I = 0; I < Count; ++I) {
-    TOxFileTable3 Record = Pack.Record(I);
-    if (Record.IsDeleted()) continue;
-    std::string Problem = RecordProblem(Pack, I, Record, Header, First);
-    if (!Problem.empty()) {
-      Report(EntryLabel(I, Record) + ": " + Problem);
-      continue;
-    }
-    std::string Raw = RawName(Record);
-    Context.Progress.Start("verify " + ShownName(Raw));
-    std::string DecodeProblem = Pack.DecodeProblem(Raw, Record.Size);
-    if (!DecodeProblem.empty()) Report(EntryLabel(I, Record) + ": " + DecodeProblem);
-  }
+    std::fprintf(Context.Out, "%s: %s\n", PackName.c_str(), Problem.c_str());
+  });
   if (Problems > 0)
     throw EOxFailure(std::to_string(Problems) + (Problems == 1 ? " problem" : " problems") + " in " + PackName);
   Context.Progress.Clear();
+  const int Count = Pack.Count();
   std::fprintf(Context.Out, "%s: OK, %d %s\n", PackName.c_str(), Count, Count == 1 ? "record" : "records");
 }
 
@@ -229,6 +156,8 @@ void RunCat(const TOxParsedArgs& Args, TOxContext& Context) {
   std::string Raw = EncodeEntryName(Args.Operands[1]);
   int Index = Pack.Find(Raw);
   if (Index < 0) throw EOxFailure(PackName + " has no entry '" + Printable(Args.Operands[1]) + "'");
+  if (std::string Problem = Pack.RecordProblem(Index, MaxRatioOption(Args)); !Problem.empty())
+    throw EOxFailure(EntryLabel(Index, Pack.Record(Index)) + ": " + Problem);
   // The content goes out while it is decoded: a bar drawn on the same
   // terminal would land in the middle of it.
   if (IsTerminal(Context.Out)) {
@@ -276,8 +205,12 @@ const TOxCommand& ExtractCommand() {
       "\n"
       "Options:\n"
       "  -C, --directory DIR   where to write (default: the current folder; created\n"
-      "                        when missing)\n",
-      {{'C', "directory", true}},
+      "                        when missing)\n"
+      "  --max-ratio R         decode entries that claim more than R times their\n"
+      "                        stored size too (default 3000, more than any codec\n"
+      "                        makes: only damage or a pack made to fill the disk claims\n"
+      "                        more)\n",
+      {{'C', "directory", true}, {0, "max-ratio", true}},
       1,
       AnyNumber,
       RunExtract,
@@ -292,8 +225,12 @@ const TOxCommand& VerifyCommand() {
       "Check the pack CRC, every entry's CRC, and decode every entry.",
       "Prints one line per problem (naming the entry) on stdout, or a final OK line.\n"
       "Exit status 0 only when all is well. Packs of versions 0x0100 and 0x0200 carry\n"
-      "no CRCs; their entries are still decoded.\n",
-      {},
+      "no CRCs; their entries are still decoded. add, delete and copy refuse a pack\n"
+      "that verify does not pass.\n"
+      "\n"
+      "Options:\n"
+      "  --max-ratio R   as for extract\n",
+      {{0, "max-ratio", true}},
       1,
       1,
       RunVerify,
@@ -306,8 +243,11 @@ const TOxCommand& CatCommand() {
       "cat",
       "PACK NAME",
       "Write an entry's decoded content to stdout.",
-      "The entry's CRC is checked first; a damaged entry writes nothing.\n",
-      {},
+      "The entry's CRC is checked first; a damaged entry writes nothing.\n"
+      "\n"
+      "Options:\n"
+      "  --max-ratio R   as for extract\n",
+      {{0, "max-ratio", true}},
       2,
       2,
       RunCat,

@@ -6,6 +6,9 @@
 #include "PackFile.h"
 #include "Text.h"
 
+#include "OxCodecs.h"
+#include "os/Files.h"
+
 #include <filesystem>
 #include <set>
 #include <vector>
@@ -27,6 +30,7 @@ TOxEntryArg ParseEntryArg(const std::string& Arg) {
   if (Eq == std::string::npos) {
     Entry.Path = Arg;
     Entry.Name = FileNamePart(Arg);
+    if (IsFolder(Arg)) throw EOxFailure(FolderGivenText(Arg));
     if (Entry.Name.empty()) throw EOxUsage("'" + Arg + "' names no file; give the entry as NAME=PATH");
   } else {
     Entry.Name = Arg.substr(0, Eq);
@@ -44,10 +48,13 @@ struct TOxPlannedEntry {
 
 // Checks every ENTRY before anything is added, so a bad one stops the
 // command before any file is compressed.
-std::vector<TOxPlannedEntry> PlanEntries(const std::vector<std::string>& Operands, TOxPackFile* Existing,
+std::vector<TOxPlannedEntry> PlanEntries(const std::vector<std::string>& Operands, TOxPackFile* Existing, int Kind,
                                          TOxContext& Context) {
   std::vector<TOxPlannedEntry> Planned;
   std::set<std::string> Keys;
+  // The writer's own limit, checked here before a byte is written: an entry
+  // stored plain at worst, its bytes must fit the pack's 32-bit sizes.
+  int64_t DataSize = Existing ? Existing->DataSize() : 0;
   for (size_t I = 1; I < Operands.size(); ++I) {
     TOxEntryArg Entry = ParseEntryArg(Operands[I]);
     std::string Raw = NewEntryName(Entry.Name);
@@ -63,9 +70,17 @@ std::vector<TOxPlannedEntry> PlanEntries(const std::vector<std::string>& Operand
     // Opened here as the writer will open it, so that a file it could not
     // read is reported now, before anything is written.
     std::error_code Error;
+    if (IsFolder(Entry.Path)) throw EOxFailure(FolderGivenText(Entry.Path));
     if (!std::filesystem::is_regular_file(PathFromUtf8(Entry.Path), Error))
       throw EOxFailure("cannot open " + Entry.Path + ": not a file");
-    SizeAsCount(*OpenForReading(Entry.Path), Entry.Path);
+    const int Size = SizeAsCount(*OpenForReading(Entry.Path), Entry.Path);
+    if (DataSize + Size + 16 > INT32_MAX)
+      throw EOxFailure("the files would take " + Operands[0] +
+                       " past the 2147483647 bytes a pack can hold: split them over several packs");
+    DataSize += (int64_t(Size) + 15) / 16 * 16;
+    if (KindToCodec(Kind) >= 0 && !CodecTakes(KindToCodec(Kind), Size))
+      Context.Warn(Entry.Path + " is too large to compress (its stream could pass the 2147483647 bytes a size " +
+                   "can hold): it is stored plain");
     Planned.push_back({Raw, Entry.Path});
   }
   return Planned;
@@ -82,18 +97,31 @@ int MethodOption(const TOxParsedArgs& Args) {
 void AddEntries(TOxPackFile& Pack, const std::vector<TOxPlannedEntry>& Entries, int Kind, bool SmallerOnly,
                 TOxContext& Context) {
   for (const auto& Entry : Entries) {
+    ThrowIfInterrupted();
     Context.Progress.Start("add " + ShownName(Entry.RawName));
+    os::ClearFileError();
     if (!Pack.Pack().AddFile(Entry.RawName, Entry.Path, Kind, SmallerOnly)) {
-      const std::string& Why = Pack.Pack().LastError();
-      throw EOxFailure("cannot add " + Entry.Path + " to " + Pack.Shown() + (Why.empty() ? "" : ": " + Why));
+      // The pack library has said why in its own words, when it knows; the
+      // line here says what failed, with the system's reason.
+      const std::string Reason = os::FileErrorText();
+      throw EOxFailure("cannot add " + Entry.Path + " to " + Pack.Shown() + (Reason.empty() ? "" : ": " + Reason));
     }
   }
+}
+
+// The working copy of the pack a command changes.
+void StartFromPack(TOxOutputFile& Output, TOxContext& Context) {
+  Context.Progress.Start("copy " + Output.Target());
+  Output.StartFromTarget([&](int Percent) {
+    ThrowIfInterrupted();
+    Context.Progress.Update(Percent);
+  });
 }
 
 void RunCreate(const TOxParsedArgs& Args, TOxContext& Context) {
   int Kind = MethodOption(Args);
   const std::string& PackName = Args.Operands[0];
-  std::vector<TOxPlannedEntry> Entries = PlanEntries(Args.Operands, nullptr, Context);
+  std::vector<TOxPlannedEntry> Entries = PlanEntries(Args.Operands, nullptr, Kind, Context);
   TOxOutputFile Output(PackName);
   {
     TOxPackFile Pack(Context);
@@ -108,11 +136,11 @@ void RunAdd(const TOxParsedArgs& Args, TOxContext& Context) {
   int Kind = MethodOption(Args);
   const std::string& PackName = Args.Operands[0];
   TOxOutputFile Output(PackName);
-  Output.StartFromTarget();
+  StartFromPack(Output, Context);
   {
     TOxPackFile Pack(Context);
     Pack.OpenForWriting(Output.TempName(), PackName);
-    std::vector<TOxPlannedEntry> Entries = PlanEntries(Args.Operands, &Pack, Context);
+    std::vector<TOxPlannedEntry> Entries = PlanEntries(Args.Operands, &Pack, Kind, Context);
     AddEntries(Pack, Entries, Kind, !Args.Has("keep-larger"), Context);
     Pack.Finish();
   }
@@ -122,7 +150,7 @@ void RunAdd(const TOxParsedArgs& Args, TOxContext& Context) {
 void RunDelete(const TOxParsedArgs& Args, TOxContext& Context) {
   const std::string& PackName = Args.Operands[0];
   TOxOutputFile Output(PackName);
-  Output.StartFromTarget();
+  StartFromPack(Output, Context);
   {
     TOxPackFile Pack(Context);
     Pack.OpenForWriting(Output.TempName(), PackName);
@@ -147,12 +175,13 @@ void RunCopy(const TOxParsedArgs& Args, TOxContext& Context) {
   {
     TOxPackFile Dest(Context);
     if (DestExists) {
-      Output.StartFromTarget();
+      StartFromPack(Output, Context);
       Dest.OpenForWriting(Output.TempName(), DestName);
     } else {
       Dest.CreateNew(Output.TempName(), DestName);
     }
     for (size_t I = 2; I < Args.Operands.size(); ++I) {
+      ThrowIfInterrupted();
       const std::string& Operand = Args.Operands[I];
       size_t Eq = Operand.find('=');
       std::string From = Operand.substr(0, Eq);
@@ -162,8 +191,8 @@ void RunCopy(const TOxParsedArgs& Args, TOxContext& Context) {
       int Index = Source.Find(RawFrom);
       if (Index < 0) throw EOxFailure(SrcName + " has no entry '" + Printable(From) + "'");
       // The copy gets a CRC of its own, which would hide damage for good.
-      if (!Source.Pack().VerifyFileCrc(Index))
-        throw EOxFailure("entry '" + Printable(From) + "' of " + SrcName + " is damaged (CRC mismatch); not copied");
+      if (const std::string Problem = Source.RecordProblem(Index, DefaultMaxRatio); !Problem.empty())
+        throw EOxFailure("entry '" + Printable(From) + "' of " + SrcName + " is damaged (" + Problem + "); not copied");
       if (Dest.FindSameName(StoredEntryName(RawTo)) >= 0)
         throw EOxFailure(DestName + " already has an entry '" + ShownName(StoredEntryName(RawTo)) + "'");
       Context.Progress.Start("copy " + Printable(To));

@@ -78,7 +78,8 @@ bool HasRoomForSectionHeader(std::span<const uint8_t> Image, const TPeHeaders& H
 }
 
 // The tree may be rewritten where it is: it starts the section ".rsrc",
-// which is the last one both in the file and in memory.
+// which is the last one both in the file and in memory, and no other
+// section's raw data reach into it (they would be cut off with it).
 bool CanRewriteInPlace(std::span<const uint8_t> Image, const TPeHeaders& Headers) {
   const TPeDirectory Resources = PeDirectory(Image, Headers, PeDirectoryResource);
   if (Headers.Sections.empty() || Resources.Address == 0) return false;
@@ -86,8 +87,10 @@ bool CanRewriteInPlace(std::span<const uint8_t> Image, const TPeHeaders& Headers
   if (Resources.Address != Last.VirtualAddress || std::memcmp(Last.Name, ResourceSectionName, 8) != 0 ||
       Last.SizeOfRawData == 0 || uint64_t{Last.PointerToRawData} + Last.SizeOfRawData != PeRawDataEnd(Headers))
     return false;
-  return std::all_of(Headers.Sections.begin(), Headers.Sections.end() - 1,
-                     [&](const TPeSection& S) { return S.VirtualAddress + PeMemorySize(S) <= Last.VirtualAddress; });
+  return std::all_of(Headers.Sections.begin(), Headers.Sections.end() - 1, [&](const TPeSection& S) {
+    return S.VirtualAddress + PeMemorySize(S) <= Last.VirtualAddress &&
+           (S.SizeOfRawData == 0 || uint64_t{S.PointerToRawData} + S.SizeOfRawData <= Last.PointerToRawData);
+  });
 }
 
 // Where the new resource section goes: over the old one, or after every

@@ -121,8 +121,11 @@ bool TTreeReader::ReadData(uint32_t Offset, TPeResourceNode& Leaf) {
   const uint32_t Size = PeGet32(FSection, Offset + 4);
   FDataBytes += Size;
   if (FDataBytes > FImage.size()) return Fail("its resources' data overlap");
+  // An empty resource has no bytes to find: its offset may well be the end
+  // of its section, where the writer puts the last one.
   std::span<const uint8_t> Data;
-  if (!PeMapRva(FImage, FHeaders, Rva, Size, Data)) return Fail("a resource's data lie outside the image's sections");
+  if (Size != 0 && !PeMapRva(FImage, FHeaders, Rva, Size, Data))
+    return Fail("a resource's data lie outside the image's sections");
   Leaf.CodePage = PeGet32(FSection, Offset + 8);
   Leaf.Data.assign(Data.begin(), Data.end());
   return true;

@@ -23,6 +23,55 @@ size_t Distance(const std::string& A, const std::string& B) {
   return Row[B.size()];
 }
 
+// The line of the first byte past ASCII that stands outside every string and
+// comment, or 0. TOML allows none there, and the parser of Debian's toml++
+// 3.3 asks whether some such characters (Japanese punctuation and early
+// hiragana among them) are white space by a table that reaches undefined
+// behaviour for them; such a project is refused before the parser sees it.
+int StrayNonAsciiLine(const std::string& Text) {
+  enum { Plain, Comment, Basic, Literal, MultiBasic, MultiLiteral } State = Plain;
+  int Line = 1;
+  for (size_t I = 0; I < Text.size(); ++I) {
+    const char C = Text[I];
+    if (C == '\n') {
+      ++Line;
+      if (State == Comment || State == Basic || State == Literal) State = Plain;  // these end with their line
+      continue;
+    }
+    const bool Triple = Text.compare(I, 3, std::string(3, C)) == 0;
+    switch (State) {
+      case Plain:
+        if (static_cast<unsigned char>(C) >= 0x80) return Line;
+        if (C == '#') State = Comment;
+        if (C == '"') State = Triple ? MultiBasic : Basic;
+        if (C == '\'') State = Triple ? MultiLiteral : Literal;
+        if (Triple && (C == '"' || C == '\'')) I += 2;
+        break;
+      case Basic:
+      case MultiBasic:
+        if (C == '\\') {
+          ++I;  // the escaped character, whatever it is
+          if (I < Text.size() && Text[I] == '\n') ++Line;
+        } else if (C == '"' && (State == Basic || Triple)) {
+          // A closing run may hold two quotes of the string's own.
+          while (I + 1 < Text.size() && Text[I + 1] == '"') ++I;
+          State = Plain;
+        }
+        break;
+      case Literal:
+      case MultiLiteral:
+        if (C == '\'' && (State == Literal || Triple)) {
+          while (State == MultiLiteral && I + 1 < Text.size() && Text[I + 1] == '\'') ++I;
+          State = Plain;
+        }
+        break;
+      case Comment:
+        break;
+    }
+  }
+  return 0;
+}
+
 // Reads one project file, keeping the line of every key it takes.
 class TReader {
 public:
@@ -330,6 +379,9 @@ TProject LoadProject(const std::string& Path) {
   P.Path = Path;
   P.Folder = Utf8FromPath(std::filesystem::absolute(PathFromUtf8(Path)).parent_path() / "");
   const std::string Text = ReadWholeFile(Path);
+  if (const int Line = StrayNonAsciiLine(Text); Line != 0)
+    throw EQvError(Path + ":" + std::to_string(Line) +
+                   ": a character beyond ASCII outside a quoted string or a comment (put the text in quotes)");
   toml::table Root;
   try {
     Root = toml::parse(Text, Path);

@@ -329,6 +329,41 @@ TEST(PeResource, MalformedAndUnsuitableImagesAreRefusedWithAReason) {
   }
 }
 
+// Found by fuzz_pe_resource: when another section's raw data reached into the
+// resource section, rewriting that section in place cut them off, and the
+// image written was shorter than its own sections.
+TEST(PeResource, ASectionReachingIntoTheResourceSection) {
+  TBytes Image = ReadBytes(PERES_PE32);
+  const TPeHeaders H = Headers(Image);
+  ASSERT_GE(H.Sections.size(), 2u);
+  const TPeSection& Resources = H.Sections.back();
+  const TPeSection& Before = H.Sections[H.Sections.size() - 2];
+  // The section before now ends inside the resource section.
+  PePut32(Image, Before.HeaderOffset + 16, Resources.PointerToRawData - Before.PointerToRawData + 0x200);
+  TBytes Out;
+  std::string Error;
+  ASSERT_TRUE(PeSetResource(Image, PeTypeRcData, u"PACKDATA", 0, TBytes{1, 2, 3}, Out, Error)) << Error;
+  EXPECT_TRUE(std::equal(Image.begin() + Before.PointerToRawData, Image.end(), Out.begin() + Before.PointerToRawData))
+      << "the bytes of both sections are kept";
+  EXPECT_EQ(CheckPeResourcePromises(Image.data(), Image.size()), "");
+}
+
+// Found by fuzz_pe_resource: the data of an empty resource last in the tree
+// begin at the end of the section, which the reader took for outside it, so
+// the writer made images that neither it nor the builder could read back.
+TEST(PeResource, AnEmptyResourceLastInTheTree) {
+  for (const TFixture& F : Fixtures) {
+    SCOPED_TRACE(F.Name);
+    TBytes Out;
+    std::string Error;
+    ASSERT_TRUE(PeSetResource(ReadBytes(F.Path), 200, u"EMPTY", 0, {}, Out, Error)) << Error;
+    TBytes Back = {1};
+    ASSERT_TRUE(PeGetResource(Out, 200, u"EMPTY", 0, Back, Error)) << Error;
+    EXPECT_TRUE(Back.empty());
+    EXPECT_EQ(CheckPeResourcePromises(Out.data(), Out.size()), "");
+  }
+}
+
 // bzip2's test in our terms: every byte of the headers and of the resource
 // section damaged in turn, and every length the file could be cut to.
 TEST(PeResource, DamagedImagesKeepEveryPromise) {
