@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-class TMemoryStream;
 #include "os/Registry.h"
 
+class TMemoryStream;
 class TOxPack;
 class TSFXStream;
 class TStream;

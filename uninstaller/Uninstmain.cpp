@@ -76,8 +76,7 @@ private:
     // A second uninstaller of the product ends at once, as a second installer does.
     if (const os::TKernelHandle Other = os::OpenNamedMutex(MutexPrefix + Script.ProductId)) {
       os::CloseKernelHandle(Other);
-      InstallLog.Write("中止: 「" + Script.ProductName + "」のアンインストーラーは既に実行中です。");
-      return ueBusy;
+      return Busy();
     }
     if (const os::TKernelHandle Installer = os::OpenNamedMutex(InstallerMutexPrefix + Script.ProductId)) {
       os::CloseKernelHandle(Installer);
@@ -85,7 +84,13 @@ private:
           "」のインストーラーが実行中です。\nインストーラーを終了してから、もう一度アンインストールして下さい。");
       return ueBusy;
     }
-    const os::TKernelHandle Mutex = os::CreateNamedMutex(MutexPrefix + Script.ProductId);
+    // Two started together can both find no mutex above; only one of them creates it.
+    bool Existed = false;
+    const os::TKernelHandle Mutex = os::CreateNamedMutex(MutexPrefix + Script.ProductId, Existed);
+    if (Existed) {
+      os::CloseKernelHandle(Mutex);
+      return Busy();
+    }
     const int Code = Remove(RunForm);
     os::ReleaseNamedMutex(Mutex);
     return Code;
@@ -125,6 +130,11 @@ private:
     for (const std::string& Folder : Folders) Options += " " + QuoteArgument(Folder);
     if (!FLogFile.empty()) Options += " " + QuoteArgument("/LOG=" + FLogFile);
     RelaunchFromTempCopy(Options);
+  }
+
+  int Busy() {
+    InstallLog.Write("中止: 「" + FData.Script().ProductName + "」のアンインストーラーは既に実行中です。");
+    return ueBusy;
   }
 
   int Refuse(const std::string& Text) {

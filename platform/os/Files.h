@@ -51,13 +51,6 @@ uint32_t GetPathAttributes(const std::string& Path);
 
 bool FileDelete(const std::string& Path);
 
-// The system's words for why this thread's latest failed file operation
-// above (create, open, read, write, seek, truncate) failed, such as a full
-// disk; empty when none has failed since ClearFileError. A message that
-// names the file adds them, so the user learns what happened.
-std::string FileErrorText();
-void ClearFileError();
-
 // What deleting a file came to, for a caller that tells the user why a
 // file stayed.
 enum TDeleteResult {
@@ -68,5 +61,11 @@ enum TDeleteResult {
   drFailed,    // anything else
 };
 TDeleteResult FileDeleteChecked(const std::string& Path);
+// The system's words for why this thread's latest failed file operation
+// above (create, open, read, write, seek, truncate) failed, such as a full
+// disk; empty when none has failed since ClearFileError. A message that
+// names the file adds them, so the user learns what happened.
+std::string FileErrorText();
+void ClearFileError();
 
 }  // namespace os

@@ -144,7 +144,8 @@ void ExpectRemoved() {
   for (const char* Key : {"SOFTWARE\\Zovetria\\Demo\\Settings", "SOFTWARE\\Zovetria\\Demo", "SOFTWARE\\Zovetria"})
     EXPECT_EQ(LocalMachineString(Key, ""), "<none>") << Key << " is still there";
   EXPECT_EQ(LocalMachineString(UninstallKey(ProductId), "DisplayName"), "<none>");
-  const std::string Log = ReadFile(UninstallLog());
+  std::string Log = ReadFile(UninstallLog());
+  if (Log.rfind("\xEF\xBB\xBF", 0) == 0) Log.erase(0, 3);  // the byte order mark, for Notepad
   EXPECT_FALSE(Log.empty()) << "no log at " << UninstallLog();
   std::cout << "Removed, as the uninstaller's log says:\n";
   std::istringstream Lines(Log);

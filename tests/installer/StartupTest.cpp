@@ -224,39 +224,39 @@ std::vector<TStartupCase> Cases() {
     T.ExitCode = ecAlreadyInstalled;
     C.push_back(T);
   }
-  {
-    TStartupCase T{"an older version is installed: the user updates it"};
+  // Registered as version 3.13, where the script is 3.14: an update.
+  const auto OlderInstalled = [](const char* Name) {
+    TStartupCase T{Name};
     T.SelfExtract = true;
     T.ProductInstalled = true;
     T.InstalledIsOlder = true;
-    T.Calls = ToTheWizard("C:\\Setup");
-    T.Messages = {"「サンプル」のバージョン3.13がインストールされています。\nバージョン3.14に更新しますか？"};
-    T.WizardRuns = true;
     T.SourceDir = "C:\\Setup\\";
+    return T;
+  };
+  const std::string UpdateQuestion =
+      "「サンプル」のバージョン3.13がインストールされています。\nバージョン3.14に更新しますか？";
+  {
+    TStartupCase T = OlderInstalled("an older version is installed: the user updates it");
+    T.Calls = ToTheWizard("C:\\Setup");
+    T.Messages = {UpdateQuestion};
+    T.WizardRuns = true;
     T.ExitCode = WizardExitCode;
     T.UpdateDir = "C:\\Setup\\";
     C.push_back(T);
   }
   {
-    TStartupCase T{"an older version is installed: the user does not update it"};
-    T.SelfExtract = true;
-    T.ProductInstalled = true;
-    T.InstalledIsOlder = true;
+    TStartupCase T = OlderInstalled("an older version is installed: the user does not update it");
     T.Answer = idCancel;
     T.Calls = {"InitializeCom", "UninitializeCom"};
-    T.Messages = {"「サンプル」のバージョン3.13がインストールされています。\nバージョン3.14に更新しますか？"};
+    T.Messages = {UpdateQuestion};
     T.ExitCode = ecCancelled;
     C.push_back(T);
   }
   {
-    TStartupCase T{"an older version is installed, silent: it is updated without a question"};
-    T.SelfExtract = true;
-    T.ProductInstalled = true;
-    T.InstalledIsOlder = true;
+    TStartupCase T = OlderInstalled("an older version is installed, silent: it is updated without a question");
     T.Arguments = {"/S"};
     T.Calls = ToTheWizard("C:\\Setup");
     T.WizardRuns = true;
-    T.SourceDir = "C:\\Setup\\";
     T.ExitCode = WizardExitCode;
     T.Silent = true;
     T.UpdateDir = "C:\\Setup\\";
