@@ -92,15 +92,14 @@ std::vector<TMadeEntry> MadeEntries(const TProject& P, const TScript& Script, co
 }
 
 // The main pack of the made entries, in the work folder; its bytes.
-std::string MainPack(const std::vector<TMadeEntry>& Made, const TWorkFolder& Work, TPackProgress& Progress) {
-  TPackWriter Main(Work("Setup.pak"), Work(""), Progress);
+std::string MainPack(const std::vector<TMadeEntry>& Made, const TWorkFolder& Work, int Workers,
+                     TPackProgress& Progress) {
+  std::vector<TPackItem> Items;
   for (const TMadeEntry& Entry : Made) {
     WriteWholeFile(Work(Entry.Name), Entry.Bytes);
-    SetFileTime(Work(Entry.Name), Entry.Time);
-    if (!Main.Add(TPackItem{Entry.Name, Work(Entry.Name), mtBrenvik, Entry.Time, Entry.Name}, MaxPackSize))
-      throw EQvError("the main pack would pass 2 GB at " + Entry.Name);
+    Items.push_back(TPackItem{Entry.Name, Work(Entry.Name), mtBrenvik, Entry.Time, Entry.Name});
   }
-  Main.Finish();
+  WritePack(Items, Work("Setup.pak"), Workers, Progress);
   return ReadWholeFile(Work("Setup.pak"));
 }
 
@@ -132,7 +131,8 @@ void Commit(const TWorkFolder& Work, const fs::path& OutDir, const std::vector<s
 
 }  // namespace
 
-TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& OutDir, TPackProgress& Progress) {
+TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& OutDir, int Workers,
+                            TPackProgress& Progress) {
   const std::optional<TFileTime> Epoch = SourceDateEpoch();
   const TProject P = LoadProject(ProjectPath);
   CheckNamedFile(P, P.Readme, "wizard.readme");
@@ -164,7 +164,7 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
       Signed(CarryingScript(Uninstaller->Bytes, Script.Bytes, Entry("Setup.dat")->Time, Work("script/"), Progress),
              "Uninst.exe");
   Report.Signed = Signer.has_value();
-  const std::string Packed = WithPackData(Stub, MainPack(Made, Work, Progress), StubPath);
+  const std::string Packed = WithPackData(Stub, MainPack(Made, Work, Workers, Progress), StubPath);
 
   std::vector<TPackItem> DataItems;
   for (size_t I = 0; I < Payload.size(); ++I) {
@@ -175,7 +175,7 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
   if (P.Layout == lySelfExtract) {
     MakeFolder(Work("data"));
     const std::vector<std::string> Packs =
-        WriteDataPacks(DataItems, lySelfExtract, MaxPackSize, MaxPackSize, Work("data/"), Work(""), Progress);
+        WriteDataPacks(DataItems, lySelfExtract, MaxPackSize, MaxPackSize, Work("data/"), Workers, Progress);
     WriteWholeFile(Work("out/Setup.exe"),
                    Signed(WithAppendedData(Packed, ReadWholeFile(Packs[0]), StubPath), "Setup.exe"));
     Report.Outputs.push_back("Setup.exe");
@@ -191,7 +191,7 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
     Report.Outputs.push_back("disk1/Setup.exe");
     // Each disk's pack is written into its own folder, where it stays.
     const std::vector<std::string> Packs = WriteDataPacks(
-        DataItems, lyDisks, FirstDisk, std::min(P.DiskSize, MaxPackSize), Work("out/"), Work(""), Progress);
+        DataItems, lyDisks, FirstDisk, std::min(P.DiskSize, MaxPackSize), Work("out/"), Workers, Progress);
     for (const std::string& Pack : Packs)
       Report.Outputs.push_back(Utf8FromPath(PathFromUtf8(Pack).lexically_relative(PathFromUtf8(Work("out")))));
   }
