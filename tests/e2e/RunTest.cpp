@@ -33,41 +33,7 @@ constexpr int CsidlPrograms = 2;
 constexpr int CsidlDesktop = 16;
 constexpr int RunTimeoutMs = 120000;
 
-std::string Fixture(const std::string& Kind) { return Places().Fixtures + "run\\" + Kind + "\\"; }
-
-void Copy(const std::string& From, const std::string& To) {
-  fs::remove(fs::u8path(To));  // copy_file's overwrite option fails here when To exists
-  fs::copy_file(fs::u8path(From), fs::u8path(To));
-}
-
-// A folder of Work with Setup.exe and the fixture's main pack beside it; for
-// a self-extracting fixture its data pack follows the executable.
-std::string Prepare(const std::string& Kind, bool SelfExtract) {
-  const std::string Folder = Places().Work + Kind + "\\";
-  std::error_code Ignored;
-  fs::remove_all(fs::u8path(Folder), Ignored);  // left by an earlier scenario on the same fixture
-  fs::create_directories(fs::u8path(Folder));
-  Copy(Fixture(Kind) + "Setup.pak", Folder + "Setup.pak");
-  std::ofstream Setup(fs::u8path(Folder + "Setup.exe"), std::ios::binary);
-  Setup << ReadFile(Places().Setup);
-  if (SelfExtract) Setup << ReadFile(Fixture(Kind) + "Data.pak");
-  return Folder;
-}
-
-TWindow StartWizard(const std::string& Folder) {
-  driver::CloseProcess(StartInstaller(Folder));
-  return WaitForTopWindow("OxForm", Caption, StartTimeoutMs);
-}
-
-void Finish(TWindow Form) {
-  const unsigned long Installer = driver::ProcessIdOf(Form);
-  Click(Control(Form, wcNextButton));
-  WaitUntil("the installer to end", StepTimeoutMs, [&] {
-    for (const driver::TProcessInfo& P : driver::RunningProcesses())
-      if (P.Id == Installer) return false;
-    return true;
-  });
-}
+TWindow StartWizard(const std::string& Folder) { return StartRunWizard(Folder, Caption); }
 
 // Flips a stored byte of entry Name in the pack file Path. With Resealed the
 // pack CRC is made to match again, so that only the entry's CRC tells.
@@ -97,18 +63,18 @@ protected:
 TEST_F(Run, SelfExtractingInstallThenASecondStartOpensTheUninstaller) {
   const std::string Expected = SpecialFolder(38) + "走行試験\\SFX\\";
   ForgetProduct("RUN_SFX", "E2E\\RUN_SFX", Expected);
-  const std::string Folder = Prepare("sfx", true);
+  const std::string Folder = PrepareRun("sfx", true);
   TWindow Form = StartWizard(Folder);
   const std::string Install = WalkToDestination(Form, "sfx-");
   ASSERT_EQ(Install, Expected);
   StartInstalling(Form);
   EXPECT_EQ(WaitForFinish(Form, RunTimeoutMs), SuccessText);
   Screenshot("sfx-finish", Form);
-  Finish(Form);
+  FinishWizard(Form);
 
   // Every file with its content and its entry's time.
   TOxPack Data;
-  ASSERT_TRUE(Data.LoadPack(Fixture("sfx") + "Data.pak"));
+  ASSERT_TRUE(Data.LoadPack(RunFixture("sfx") + "Data.pak"));
   const struct {
     const char* Entry;
     const char* Dest;
@@ -118,7 +84,7 @@ TEST_F(Run, SelfExtractingInstallThenASecondStartOpensTheUninstaller) {
                {"Level.dat", "Data\\Level.dat"}};
   for (const auto& F : Files) {
     SCOPED_TRACE(F.Dest);
-    EXPECT_TRUE(ReadFile(Install + F.Dest) == ReadFile(Fixture("sfx") + "src\\" + F.Entry)) << "content differs";
+    EXPECT_TRUE(ReadFile(Install + F.Dest) == ReadFile(RunFixture("sfx") + "src\\" + F.Entry)) << "content differs";
     TFileTime Stored{}, Written{};
     ASSERT_TRUE(Data.GetFileTime(Data.CheckFileName(F.Entry), &Stored));
     ASSERT_TRUE(GetFileLastWriteTime(Install + F.Dest, Written));
@@ -127,10 +93,10 @@ TEST_F(Run, SelfExtractingInstallThenASecondStartOpensTheUninstaller) {
   }
   Data.EndPack();
   EXPECT_TRUE(FolderExists(Install + "Docs\\Deep"));
-  EXPECT_TRUE(ReadFile(Install + "Uninst.exe") == ReadFile(Fixture("sfx") + "Uninst.exe")) << "Uninst.exe differs";
+  EXPECT_TRUE(ReadFile(Install + "Uninst.exe") == ReadFile(RunFixture("sfx") + "Uninst.exe")) << "Uninst.exe differs";
   {
     TOxPack Main;
-    ASSERT_TRUE(Main.LoadPack(Fixture("sfx") + "Setup.pak"));
+    ASSERT_TRUE(Main.LoadPack(RunFixture("sfx") + "Setup.pak"));
     TFileTime Stored{}, Written{};
     ASSERT_TRUE(Main.GetFileTime(Main.CheckFileName("Uninst.exe"), &Stored));
     ASSERT_TRUE(GetFileLastWriteTime(Install + "Uninst.exe", Written));
@@ -194,8 +160,8 @@ TEST_F(Run, SelfExtractingInstallThenASecondStartOpensTheUninstaller) {
 TEST_F(Run, ThreeDisksAreInsertedWhenAsked) {
   const std::string Expected = SpecialFolder(38) + "走行試験\\DISKS\\";
   ForgetProduct("RUN_DISKS", "E2E\\RUN_DISKS", Expected);
-  const std::string Folder = Prepare("disks", false);
-  Copy(Fixture("disks") + "Data1.pak", Folder + "Data1.pak");
+  const std::string Folder = PrepareRun("disks", false);
+  CopyFile(RunFixture("disks") + "Data1.pak", Folder + "Data1.pak");
   TWindow Form = StartWizard(Folder);
   const std::string Install = WalkToDestination(Form, "");
   StartInstalling(Form);
@@ -205,21 +171,21 @@ TEST_F(Run, ThreeDisksAreInsertedWhenAsked) {
     EXPECT_EQ(TextOf(Prompt), Caption);
     if (Disk == 2) Screenshot("disks-prompt", Form);
     const std::string Name = "Data" + std::to_string(Disk) + ".pak";
-    Copy(Fixture("disks") + Name, Folder + Name);
+    CopyFile(RunFixture("disks") + Name, Folder + Name);
     Answer(Prompt, driver::IdOk);
   }
   EXPECT_EQ(WaitForFinish(Form, RunTimeoutMs), SuccessText);
   for (const char* Part : {"Part1.dat", "Part2.dat", "Part3.dat"})
-    EXPECT_TRUE(ReadFile(Install + Part) == ReadFile(Fixture("disks") + "src\\" + Part)) << Part << " differs";
+    EXPECT_TRUE(ReadFile(Install + Part) == ReadFile(RunFixture("disks") + "src\\" + Part)) << Part << " differs";
   EXPECT_EQ(LocalMachineString(UninstallKey("RUN_DISKS"), "UninstallString"), Install + "Uninst.exe");
-  Finish(Form);
+  FinishWizard(Form);
 }
 
 TEST_F(Run, CancelAtADiskPromptRollsBack) {
   const std::string Expected = SpecialFolder(38) + "走行試験\\DISKS\\";
   ForgetProduct("RUN_DISKS", "E2E\\RUN_DISKS", Expected);
-  const std::string Folder = Prepare("disks", false);
-  Copy(Fixture("disks") + "Data1.pak", Folder + "Data1.pak");
+  const std::string Folder = PrepareRun("disks", false);
+  CopyFile(RunFixture("disks") + "Data1.pak", Folder + "Data1.pak");
   TWindow Form = StartWizard(Folder);
   const std::string Install = WalkToDestination(Form, "");
   StartInstalling(Form);
@@ -229,7 +195,7 @@ TEST_F(Run, CancelAtADiskPromptRollsBack) {
   EXPECT_EQ(WaitForFinish(Form, RunTimeoutMs), StoppedText);
   EXPECT_FALSE(FolderExists(Install)) << "Part1.dat and the folder it went into are gone";
   EXPECT_EQ(LocalMachineString(UninstallKey("RUN_DISKS"), "UninstallString"), "<none>");
-  Finish(Form);
+  FinishWizard(Form);
 }
 
 // A cancel during a large file stops inside it, not after it, and the run
@@ -237,7 +203,7 @@ TEST_F(Run, CancelAtADiskPromptRollsBack) {
 TEST_F(Run, CancelDuringALargeFileStopsThereAndLeavesNoneOfTheScriptsFilesOrFolders) {
   const std::string Expected = SpecialFolder(38) + "走行試験\\LONG\\";
   ForgetProduct("RUN_LONG", "E2E\\RUN_LONG", Expected);
-  const std::string Folder = Prepare("long", true);
+  const std::string Folder = PrepareRun("long", true);
   TWindow Form = StartWizard(Folder);
   const std::string Install = WalkToDestination(Form, "");
   ASSERT_EQ(Install, Expected);
@@ -258,7 +224,7 @@ TEST_F(Run, CancelDuringALargeFileStopsThereAndLeavesNoneOfTheScriptsFilesOrFold
   EXPECT_FALSE(FolderExists(Install + "Big")) << "every file and the script's folders are gone";
   EXPECT_FALSE(FolderExists(Install)) << "the install folder is the script's first folder record";
   EXPECT_EQ(LocalMachineString(UninstallKey("RUN_LONG"), "UninstallString"), "<none>");
-  Finish(Form);
+  FinishWizard(Form);
 }
 
 // A damaged file ends the run with a page that names it and says the run was
@@ -273,8 +239,8 @@ TEST_F(Run, ADamagedFileEndsTheRunAndPutsBackWhatWasThere) {
   const std::string Folder = Places().Work + "damaged\\";
   fs::remove_all(fs::u8path(Folder));
   fs::create_directories(fs::u8path(Folder));
-  Copy(Fixture("sfx") + "Setup.pak", Folder + "Setup.pak");
-  Copy(Fixture("sfx") + "Data.pak", Folder + "Data.pak");
+  CopyFile(RunFixture("sfx") + "Setup.pak", Folder + "Setup.pak");
+  CopyFile(RunFixture("sfx") + "Data.pak", Folder + "Data.pak");
   DamageEntry(Folder + "Data.pak", "Level.dat", true);
   std::ofstream(fs::u8path(Folder + "Setup.exe"), std::ios::binary)
       << ReadFile(Places().Setup) << ReadFile(Folder + "Data.pak");
@@ -292,7 +258,7 @@ TEST_F(Run, ADamagedFileEndsTheRunAndPutsBackWhatWasThere) {
     Names.push_back(Entry.path().filename().string());
   EXPECT_EQ(Names, std::vector<std::string>{"App.exe"}) << "the folders and files of the run are gone";
   EXPECT_EQ(LocalMachineString(UninstallKey("RUN_SFX"), "UninstallString"), "<none>");
-  Finish(Form);
+  FinishWizard(Form);
   fs::remove_all(fs::u8path(Install));
   if (!ParentExisted) fs::remove(fs::u8path(ExtractFileDir(ExtractFileDir(Install))));
 }
@@ -317,21 +283,21 @@ TEST_F(Run, DamagedOrCutDownloadsAreToldBeforeTheirFilesAreWritten) {
     const bool SelfExtract = std::string(C.Kind) == "sfx";
     const std::string Install = SpecialFolder(38) + "走行試験\\" + (SelfExtract ? "SFX\\" : "DISKS\\");
     ForgetProduct(SelfExtract ? "RUN_SFX" : "RUN_DISKS", SelfExtract ? "E2E\\RUN_SFX" : "E2E\\RUN_DISKS", Install);
-    const std::string Folder = Prepare(C.Kind, false);
+    const std::string Folder = PrepareRun(C.Kind, false);
     if (SelfExtract) {
-      const std::string Data = ReadFile(Fixture("sfx") + "Data.pak");
+      const std::string Data = ReadFile(RunFixture("sfx") + "Data.pak");
       std::ofstream(fs::u8path(Folder + "Setup.exe"), std::ios::app | std::ios::binary)
           << (std::string(C.Damage) == "cut" ? Data.substr(0, Data.size() / 2) : Data);
       if (std::string(C.Damage) == "Setup.pak") DamageEntry(Folder + "Setup.pak", "Uninst.exe", false);
     } else {
-      Copy(Fixture("disks") + "Data1.pak", Folder + "Data1.pak");
+      CopyFile(RunFixture("disks") + "Data1.pak", Folder + "Data1.pak");
     }
     TWindow Form = StartWizard(Folder);
     WalkToDestination(Form, "");
     StartInstalling(Form);
     if (!SelfExtract) {
       TWindow Prompt = WaitForMessageBox("the prompt for disk 2");
-      Copy(Fixture("disks") + "Data2.pak", Folder + "Data2.pak");
+      CopyFile(RunFixture("disks") + "Data2.pak", Folder + "Data2.pak");
       DamageEntry(Folder + "Data2.pak", "Part2.dat", false);
       Answer(Prompt, driver::IdOk);
     }
@@ -339,7 +305,7 @@ TEST_F(Run, DamagedOrCutDownloadsAreToldBeforeTheirFilesAreWritten) {
               C.Expected + "\n\n\n「完了」をクリックして、インストーラーを終了して下さい。");
     Screenshot(std::string("damaged-") + C.Kind + "-" + C.Damage, Form);
     EXPECT_FALSE(FolderExists(Install)) << "nothing of the product is left";
-    Finish(Form);
+    FinishWizard(Form);
   }
 }
 
