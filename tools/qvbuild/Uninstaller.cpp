@@ -45,9 +45,8 @@ std::string CarryingScript(const std::string& Uninstaller, const std::string& Sc
                            const std::string& Stage, TPackProgress& Progress) {
   WriteWholeFile(Stage + "Setup.dat", Script);
   SetFileTime(Stage + "Setup.dat", Time);
-  TPackWriter Pack(Stage + "Script.pak", Stage, Progress);
-  Pack.Add(TPackItem{"Setup.dat", Stage + "Setup.dat", mtBrenvik, Time, "Setup.dat"}, MaxPackSize);
-  Pack.Finish();
+  WritePack({TPackItem{"Setup.dat", Stage + "Setup.dat", mtBrenvik, Time, "Setup.dat"}}, Stage + "Script.pak", 1,
+            Progress);
   const std::string Packed = ReadWholeFile(Stage + "Script.pak");
   const auto Bytes = [](const std::string& Text) {
     return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Text.data()), Text.size());
