@@ -115,12 +115,13 @@ void TInstallForm::FormIdle(bool& Done) {
   InstData->MainPack->OnProgress = Progress;
   InstData->DataPack->OnProgress = Progress;
   // Every way out before the end rolls back what the run wrote. The page
-  // gives the reason, and after a failure whether there was anything to undo.
+  // gives the reason, and after a failure whether there was anything to undo;
+  // the log has the reason last, just before the result.
   auto EndUndone = [this](TExitCode Code, const std::string& Reason) {
-    InstallLog.Write(Reason);
-    Application->ExitCode = Code;
     const bool Stopped = Code == ecCancelled;
     const bool Undone = UndoRun(Stopped ? StoppingText : UndoingText);
+    InstallLog.Write(Reason);
+    Application->ExitCode = Code;
     ShowMessagePage(Reason + (Undone && !Stopped ? UndoneText : "") + "\n\n\n" + FinishHint);
   };
   try {
