@@ -6,18 +6,20 @@
 // Its members live in four files: the pages and their buttons
 // (Installf.cpp), the checks made before anything is written
 // (Installchk.cpp), the installation run (Installrun.cpp), and what the run
-// registers with the rollback after a cancel (Installreg.cpp).
+// registers with the rollback of a run that does not finish
+// (Installreg.cpp).
 
 #include <array>
 #include <cstdint>
-#include <set>
 #include <string>
+#include <vector>
 
+#include "EntryWriter.h"
+#include "Exception.h"
+#include "ExitCodes.h"
 #include "Forms.h"
 #include "Instfunc.h"
-#include "ExitCodes.h"
 #include "Startup.h"
-#include "Exception.h"
 
 class TOxFolder;
 class TOxPack;
@@ -135,7 +137,8 @@ public:
   void ShowMessagePage(const std::string& Text);
 
   // --- Command line ------------------------------------------------------
-  // The install folder /D= gives, in place of the script's default.
+  // The install folder /D= gives, in place of the script's default; an
+  // update keeps the installed folder.
   void ChooseInstallDir(const std::string& Folder);
   // /S: the way the wizard goes, without its pages and without a question
   // (each is answered as docs/command-line.md says), the run at once. The
@@ -161,17 +164,16 @@ public:
   void CheckDestination();
   // The drive has a root folder: it exists.
   bool DriveExists(uint8_t Drive);
-  // Windows' own folders and what lies below them, and each folder the
-  // system names for everyone's use (program files, desktops, menus ...).
-  bool IsSystemFolder(const std::string& Dir);
   // The install folder of another product in Windows' list of installed
   // programs, or a folder below it.
   bool IsOtherProductFolder(const std::string& Dir);
 
   // --- The installation run ----------------------------------------------
-  // Opens the data pack and works through the record lines; raises on failure.
+  // Works through the record lines, from the open data pack and the disks
+  // after it; raises on failure.
   void ExtractFiles();
-  // Lets messages through; after a cancel, rolls back and raises.
+  // Lets messages through when it is time; raises the stop of the run once
+  // a cancel was confirmed.
   void CheckCancel();
   // An EInstallError with "エラー：" before Text; most errors of the run
   // are in the install data, so that is the kind unless Code says otherwise.
@@ -183,15 +185,23 @@ public:
   void ForceFolder(const std::string& Path);
   // A shell link at Link to Target; both may begin with a path macro.
   bool CreateShortcut(const std::string& Target, const std::string& Link);
-  // The uninstall entry and the application key.
-  void WriteUninstallEntry(TRegistry& Registry);
+  // The uninstall entry and the application key. UninstallerSize is the
+  // size of the "Uninst.exe" written, -1 when the main pack has none.
+  void WriteUninstallEntry(TRegistry& Registry, int64_t UninstallerSize);
+  // The bytes the script's file records install.
+  uint64_t InstalledBytes() const;
+  // Updating: the script the installed uninstaller carries goes into the
+  // install folder as the next "Uninst<n>.pak", so the uninstaller written
+  // next removes the files of both versions. Raises when it cannot be saved.
+  void KeepInstalledScript();
   // The script's custom registry values.
   void WriteCustomValues(TRegistry& Registry);
   // Mode 0: Data as it is; 1: with its path macro expanded; else nothing.
   void WriteRegValue(TRegistry& Registry, const std::string& Name, const std::string& Data, int Mode);
   // Starts a program, or opens a document, once the user finishes.
   void RunProgram(const std::string& Path);
-  // Removes the files and empty folders of the script after a cancel.
+  // Removes the files and the folders this run made, once empty, and puts
+  // back the files it replaced.
   void RollBack();
 
   // --- Session end -------------------------------------------------------
@@ -217,13 +227,34 @@ private:
   // Entry Name of the main pack in Viewer, on page Page (panel Panel,
   // button set Buttons), as ShowReadme and ShowLicense do.
   bool ShowTextPage(const std::string& Name, TRichEdit& Viewer, int Panel, int Buttons, TPageState Page);
-  // Asks for disk Disk with Prompt until its data pack is in the source
-  // folder; raises the stop of the run when the user cancels.
+  // Each pack whole against its CRC, before anything of it is written:
+  // the main pack, then the appended data pack or each disk as it comes.
+  // A pack that fails raises a text naming What, with Advice.
+  void CheckMainPack();
+  void CheckPack(TOxPack& Pack, const std::string& What, const std::string& Advice);
+  // The data pack of the self-extracting layout, or disk 1.
+  void OpenDataPack();
+  // Asks for disk Disk until its data pack is in the source folder (raises
+  // the stop of the run when the user cancels, and in silent mode at once),
+  // opens and checks it.
+  void LoadDisk(int Disk);
   void AskForDisk(int Disk, const std::string& Prompt);
-  // Writes entry Name of Pack to Dest; raises a text naming Dest when the
-  // entry fails its CRC (nothing is written then) or the file cannot be
-  // created, written or decoded.
+  void CloseDataPack();
+  // Writes entry Name of Pack to Dest and notes it for the rollback; raises
+  // a text naming Dest when the entry is damaged or the file cannot be
+  // created or written (nothing of it stays then), and the stop of the run
+  // after a cancel.
   void WritePackFile(TOxPack& Pack, const std::string& Dest, const std::string& Name);
+  // Shows FFileLabelText, FAllPosition and FFilePosition on the progress
+  // page: at once (ShowProgress), or when the last time was long enough ago.
+  // Either lets pending messages through, which repaints what changed.
+  void UpdateProgress();
+  void ShowProgress();
+  // Shows Stopping on the progress page and rolls back; whether there was
+  // anything to undo.
+  bool UndoRun(const char* Stopping);
+  // The run has succeeded: the files it replaced are not needed any more.
+  void DropBackups();
 
   bool FSessionEnding = false;
   TOxFolder* FFolder = nullptr;  // owned; made with the form's window at the first browse
@@ -234,9 +265,22 @@ private:
   TFolderTable FFolders;  // "INSTALLDIR" (FFolders.InstallDir) and the system folders
   int64_t FInstallSizeMB = 0;
   std::array<int64_t, 26> FDriveSizeMB{};
-  // The files this run has written, upper-cased: the only ones a rollback
-  // deletes, so a file the user had where a later record points survives.
-  std::set<std::string> FWrittenFiles;
+
+  // What this run wrote, in order, for the rollback: each file with the
+  // name the file it replaced was moved to ("" when it replaced none), and
+  // each folder it made.
+  struct TWrittenFile {
+    std::string Path;
+    std::string Backup;
+  };
+  std::vector<TWrittenFile> FWrittenFiles;
+  std::vector<std::string> FCreatedFolders;
+  TEntryWriter FEntryWriter;
+  // What the progress page shows at its next update.
+  std::string FFileLabelText;
+  int FAllPosition = 0;
+  int FFilePosition = 0;
+  uint32_t FLastUpdate = 0;
 };
 
 extern TInstallForm* InstallForm;

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "os/System.h"
+
 namespace {
 
 // Parses Text into Value; false when it is malformed or leaves the range
@@ -81,6 +83,8 @@ bool SameText(const std::string& A, const std::string& B) {
     if (UpCase(A[I]) != UpCase(B[I])) return false;
   return true;
 }
+
+bool AnsiSameText(const std::string& A, const std::string& B) { return os::SameTextIgnoringCase(A, B); }
 
 std::string ExtractFilePath(const std::string& FileName) {
   const size_t I = LastDelimiter(FileName);

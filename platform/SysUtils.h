@@ -29,6 +29,9 @@ char UpCase(char C);
 std::string UpperCase(const std::string& Text);
 // A and B are equal when compared without regard to ASCII case.
 bool SameText(const std::string& A, const std::string& B);
+// A and B are equal when the system compares them without regard to case,
+// in any script ("Émile" and "émile" too).
+bool AnsiSameText(const std::string& A, const std::string& B);
 
 // The folder part of FileName, up to and including its last "\" or ":"
 // ("C:\Setup\Setup.exe" gives "C:\Setup\"); "" without either.

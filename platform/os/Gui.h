@@ -2,6 +2,7 @@
 // The operating system's side of forms and controls, and the message loop
 // (see os/Files.h for how the seam works).
 
+#include <cstdint>
 #include <memory>
 
 #include "Forms.h"
@@ -22,5 +23,8 @@ bool WaitForMessage();
 void WakeMessageLoop();
 
 void SetScreenCursor(TCursor Cursor);
+// Milliseconds from a fixed moment, for pacing work against the clock; the
+// count wraps after 49.7 days, so compare differences, not values.
+uint32_t TickCount();
 
 }  // namespace os

@@ -22,6 +22,10 @@ bool GetMemoryStatus(TMemoryStatus& Status);
 // for bytes that are not Shift-JIS).
 std::string Cp932ToUtf8(std::string_view Text);
 std::string Utf8ToCp932(std::string_view Text);
+// Whether A and B are the same text when the system compares them without
+// regard to case, as it does account names: the capitals of every script
+// count, not only A to Z.
+bool SameTextIgnoringCase(const std::string& A, const std::string& B);
 
 // Runs or opens File with its default action, as the shell would, with
 // Directory as the working folder. Returns the shell's result: above 32 on

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "posix/Posix.h"
@@ -50,10 +51,30 @@ uint32_t GetPathAttributes(const std::string& HostPath) {
   return S_ISDIR(Info.st_mode) ? os::faDirectory : os::faNormal;
 }
 
-bool FileDelete(const std::string& HostPath) {
+bool FileDelete(const std::string& HostPath) { return FileDeleteChecked(HostPath) == os::drDeleted; }
+
+os::TDeleteResult FileDeleteChecked(const std::string& HostPath) {
   struct stat Info;
-  if (::lstat(HostPath.c_str(), &Info) != 0 || S_ISDIR(Info.st_mode)) return false;
-  return ::unlink(HostPath.c_str()) == 0;
+  if (HostPath.empty() || ::lstat(HostPath.c_str(), &Info) != 0 || S_ISDIR(Info.st_mode)) return os::drNotFound;
+  if (::unlink(HostPath.c_str()) == 0) return os::drDeleted;
+  switch (errno) {
+    case ENOENT:
+      return os::drNotFound;
+    case EBUSY:
+      return os::drInUse;
+    case EACCES:
+    case EPERM:
+      return os::drDenied;
+    default:
+      return os::drFailed;
+  }
+}
+
+bool FileRename(const std::string& HostFrom, const std::string& HostTo) {
+  struct stat Info;
+  if (::lstat(HostFrom.c_str(), &Info) != 0 || S_ISDIR(Info.st_mode)) return false;
+  // Windows renames only to a free name; plain rename would replace To.
+  return ::renameat2(AT_FDCWD, HostFrom.c_str(), AT_FDCWD, HostTo.c_str(), RENAME_NOREPLACE) == 0;
 }
 
 }  // namespace posix

@@ -11,6 +11,9 @@
 
 namespace {
 std::deque<std::function<void()>> Queue;
+int Pumps = 0;
+uint32_t Clock = 0;
+uint32_t TickStep = 1000;
 int ScreenPPI = DesignPPI;
 }  // namespace
 
@@ -27,6 +30,7 @@ std::unique_ptr<TControlPeer> CreateControlPeer(TControl& Control) {
 bool ProcessPendingMessages() {
   // An action may queue more; those wait for the next turn, as posted
   // messages do.
+  ++Pumps;
   std::deque<std::function<void()>> Now;
   Now.swap(Queue);
   for (auto& Action : Now) {
@@ -45,6 +49,8 @@ void WakeMessageLoop() {}
 
 void SetScreenCursor(TCursor) {}
 
+uint32_t TickCount() { return Clock += TickStep; }
+
 TWindowHandle ControlWindowHandle(const TControl&) { return 0; }
 
 }  // namespace os
@@ -53,6 +59,8 @@ namespace sim {
 
 void ResetGui() {
   Queue.clear();
+  Pumps = 0;
+  TickStep = 1000;
   ScreenPPI = DesignPPI;
   Application->OnIdle = nullptr;
   Screen->SetCursor(crDefault);
@@ -61,6 +69,10 @@ void ResetGui() {
 void SetScreenPPI(int PPI) { ScreenPPI = PPI; }
 
 void QueueUserAction(std::function<void()> Action) { Queue.push_back(std::move(Action)); }
+
+int MessagePumps() { return Pumps; }
+
+void SetTickStep(uint32_t Step) { TickStep = Step; }
 
 bool IdleStep() {
   Application->ProcessMessages();

@@ -7,14 +7,15 @@
 // below add what needs the message loop. A form must be shown (Show, or
 // Run for the main form) before the user can reach its controls.
 
+#include <cstdint>
 #include <functional>
 
 #include "Forms.h"
 
 namespace sim {
 
-// Forgets queued user actions and the idle handler; the default cursor;
-// the screen at DesignPPI.
+// Forgets queued user actions, the pumps counted and the idle handler; the
+// clock's step back to 1000; the default cursor; the screen at DesignPPI.
 void ResetGui();
 
 // The pixels per inch of the simulated screen, which a form is shown at
@@ -28,6 +29,12 @@ void SetScreenPPI(int PPI);
 // What the action's handlers raise is shown with the application's
 // exception display, and the actions after it still run.
 void QueueUserAction(std::function<void()> Action);
+// How often the message queue was processed since ResetGui.
+int MessagePumps();
+
+// os::TickCount: each reading is Step milliseconds after the one before
+// (1000 after ResetGui, so work paced by the clock finds it due every time).
+void SetTickStep(uint32_t Step);
 
 // One turn of the message loop: the queued user actions, then the idle
 // handler once, if there is one. Returns the handler's Done (true without

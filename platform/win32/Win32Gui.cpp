@@ -81,6 +81,8 @@ bool WaitForMessage() {
 
 void WakeMessageLoop() { PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0); }
 
+uint32_t TickCount() { return GetTickCount(); }
+
 void SetScreenCursor(TCursor Cursor) { SetCursor(LoadCursorW(nullptr, Cursor == crHourGlass ? IDC_WAIT : IDC_ARROW)); }
 
 }  // namespace os

@@ -46,6 +46,10 @@ bool GetMemoryStatus(TMemoryStatus& Status) {
 std::string Cp932ToUtf8(std::string_view Text) { return FromCodePage(932, Text); }
 std::string Utf8ToCp932(std::string_view Text) { return ToCodePage(932, Text); }
 
+bool SameTextIgnoringCase(const std::string& A, const std::string& B) {
+  return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, Wide(A).c_str(), -1, Wide(B).c_str(), -1) == CSTR_EQUAL;
+}
+
 int ShellExecuteFile(const std::string& File, const std::string& Parameters, const std::string& Directory) {
   HINSTANCE Result = ShellExecuteW(GetActiveWindow(), nullptr, Wide(File).c_str(), Wide(Parameters).c_str(),
                                    Wide(Directory).c_str(), SW_SHOWNORMAL);

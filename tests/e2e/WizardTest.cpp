@@ -116,13 +116,13 @@ TEST_F(Wizard, WalksEveryPageBackToTheWelcomeAndOnToTheProgressPage) {
   EXPECT_EQ(Text(wcInstallLabel2), "ファイルを展開しています。");
   EXPECT_EQ(Text(wcInstallLabel3), "しばらくお待ちください。");
 
-  // The run has made the folder and asks for the first disk, which this
-  // installer has none of.
+  // The run asks for the first disk, which this installer has none of,
+  // before it makes any folder: the disk's pack is checked first.
   TWindow Disk = nullptr;
   WaitUntil("the prompt for disk 1", StepTimeoutMs, [&] { return (Disk = driver::FindMessageBox(Form)) != nullptr; });
   EXPECT_EQ(driver::MessageBoxText(Disk), "ディスク1 をドライブに入れて下さい。");
   EXPECT_EQ(TextOf(Disk), WizardCaption);
-  EXPECT_TRUE(fs::is_directory(fs::u8path(TypedFolder)));
+  EXPECT_FALSE(fs::is_directory(fs::u8path(TypedFolder)));
   ExpectPage(Form, ProgressPage);
   Screenshot("progress", Form);
   Answer(Disk, driver::IdCancel);

@@ -7,8 +7,8 @@
 
 namespace {
 
-// The decoded content two ways, and the stored bytes through a raw handle.
-void ReadEntry(TOxPack& Pack, const char* Name, int Index) {
+// The decoded content two ways.
+void DecodeEntry(TOxPack& Pack, const char* Name, int Index) {
   std::unique_ptr<TMemoryStream> Made(Pack.OxMakeStream(Name));
   TMemoryStream Streamed;
   const bool StreamedOk = Pack.OxfopenToStream(&Streamed, Name, true);
@@ -19,7 +19,10 @@ void ReadEntry(TOxPack& Pack, const char* Name, int Index) {
                   (Made->Size() == 0 || std::memcmp(Streamed.Memory(), Made->Memory(), size_t(Made->Size())) == 0),
               "OxMakeStream and OxfopenToStream give different bytes");
   }
+}
 
+// The stored bytes through a raw handle.
+void ReadStored(TOxPack& Pack, const char* Name) {
   OxFILE* Raw = Pack.OxfopenComp(Name, false);
   if (!Raw) return;
   uint8_t Buffer[4096];
@@ -35,7 +38,7 @@ void ReadEntry(TOxPack& Pack, const char* Name, int Index) {
 
 }  // namespace
 
-void WalkPack(TOxPack& Pack) {
+void WalkPack(TOxPack& Pack, bool Decoded) {
   Pack.VerifyPackCrc();
   const int Count = Pack.GetFileNum();
   for (int I = 0; I < Count; ++I) {
@@ -54,6 +57,8 @@ void WalkPack(TOxPack& Pack) {
     const int Found = Pack.CheckFileName(Name);
     FuzzCheck(Found >= 0 && Found <= I, "a live entry is not found under its own name");
     // An earlier record of the same name hides this one.
-    if (Found == I) ReadEntry(Pack, Name, I);
+    if (Found != I) continue;
+    if (Decoded) DecodeEntry(Pack, Name, I);
+    ReadStored(Pack, Name);
   }
 }

@@ -6,4 +6,6 @@
 
 #include "Oxpack.h"
 
-void WalkPack(TOxPack& Pack);
+// Decoded is false: the stored bytes only, for a harness whose own subject
+// is how the pack is reached, the decoding being fuzz_pack_reader's.
+void WalkPack(TOxPack& Pack, bool Decoded = true);

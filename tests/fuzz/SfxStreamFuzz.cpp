@@ -1,7 +1,8 @@
 // Any bytes as an installer with a pack appended, read as the installer
 // reads its own file: the stream must expose exactly the bytes after the
 // image (found the same way from memory), and the pack read from it is
-// walked like any other.
+// listed and its stored bytes read through the stream (their decoding is
+// fuzz_pack_reader's).
 
 #include <algorithm>
 #include <cstring>
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
       Got == std::min<int64_t>(sizeof Head, FileSize - Offset) && std::memcmp(Head, Data + Offset, size_t(Got)) == 0,
       "the payload does not start after the image");
   TOxPack Pack;
-  if (Pack.LoadPackStream(&Stream)) WalkPack(Pack);
+  if (Pack.LoadPackStream(&Stream)) WalkPack(Pack, false);
   Pack.EndPack();
   return 0;
 }

@@ -1,11 +1,13 @@
 #include "RunFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "Application.h"
 #include "Installu.h"
+#include "Oxpack.h"
 #include "sim/Sim.h"
 #include "sim/SimGui.h"
 #include "sim/SimInstall.h"
@@ -68,6 +70,19 @@ std::string RunTest::DataPack(const std::vector<TProductFile>& Files) {
   return MakePack(Entries);
 }
 
+std::string RunTest::StoredDataPack(const std::vector<TProductFile>& Files) {
+  CreateSimFolder("C:\\PackBuild");
+  TOxPack Writer;
+  Writer.SetReadOnly(false);
+  EXPECT_TRUE(Writer.NewPack("C:\\PackBuild\\Stored.pak"));
+  for (const TProductFile& File : Files) {
+    WriteSimFile("C:\\PackBuild\\" + File.Name, File.Content);
+    EXPECT_TRUE(Writer.AddFile(File.Name, "C:\\PackBuild\\" + File.Name, ckNon, false));
+  }
+  EXPECT_TRUE(Writer.EndPack());
+  return Read("C:\\PackBuild\\Stored.pak");
+}
+
 void RunTest::PutSelfExtractPack(const std::vector<TProductFile>& Files) {
   // Not an executable image, so the whole file is the appended payload.
   WriteSimFile("C:\\Setup\\Setup.exe", DataPack(Files));
@@ -80,7 +95,8 @@ void RunTest::PutMainPack() {
   Lines.insert(Lines.end(), Records.begin(), Records.end());
   TEntries Entries = {{"Setup.dat", JoinLines(Lines)}};
   Entries.insert(Entries.end(), MainEntries.begin(), MainEntries.end());
-  const std::string Pack = MakePack(Entries);
+  std::string Pack = MakePack(Entries);
+  if (ChangeMainPack) ChangeMainPack(Pack);
   sim::SetDataResource("PACKDATA", std::vector<uint8_t>(Pack.begin(), Pack.end()));
 }
 
@@ -117,12 +133,47 @@ bool RunTest::Exists(const std::string& Path) { return std::filesystem::is_regul
 
 bool RunTest::FolderExists(const std::string& Path) { return std::filesystem::is_directory(sim::HostPath(Path)); }
 
-void RunTest::CancelWhileWriting(const std::string& Dest) {
-  sim::QueueUserAction([this, Dest] {
-    if (Form().InstallFileLabel->Caption() == Dest) {
+void RunTest::CancelWhileWriting(const std::string& Dest, int FilePercent) {
+  sim::QueueUserAction([this, Dest, FilePercent] {
+    if (Form().InstallFileLabel->Caption() == Dest && Form().FileProgressBar->Position() > FilePercent) {
       Form().CancelButton->UserClick();  // the question is answered OK
-    } else {
-      CancelWhileWriting(Dest);
+    } else if (Form().Page() == psInstalling) {
+      CancelWhileWriting(Dest, FilePercent);
     }
   });
+}
+
+void RunTest::WatchProgress() {
+  sim::QueueUserAction([this] {
+    if (Form().Page() != psInstalling) return;
+    Seen.push_back({Form().InstallLabel2->Caption(), Form().InstallFileLabel->Caption(),
+                    Form().AllProgressBar->Position(), Form().FileProgressBar->Position()});
+    WatchProgress();
+  });
+}
+
+std::vector<std::string> FolderNames(const std::string& Path) {
+  std::vector<std::string> Names;
+  std::error_code Missing;
+  for (const auto& Entry : std::filesystem::directory_iterator(sim::HostPath(Path), Missing))
+    Names.push_back(Entry.path().filename().string());
+  std::sort(Names.begin(), Names.end());
+  return Names;
+}
+
+void Reseal(std::string& Pack) {
+  const uint16_t Crc = TCrcCheck().Crc(Pack.data(), int(Pack.size() - 2));
+  Pack[Pack.size() - 2] = char(Crc & 0xFF);
+  Pack[Pack.size() - 1] = char(Crc >> 8);
+}
+
+void DamageEntry(std::string& Pack, const std::string& Name, bool Resealed) {
+  WriteSimFile("C:\\PackBuild\\Probe.pak", Pack);
+  TOxPack Reader;
+  ASSERT_TRUE(Reader.LoadPack("C:\\PackBuild\\Probe.pak"));
+  TOxFileTable3 Record{};
+  ASSERT_TRUE(Reader.GetRecord(Reader.CheckFileName(Name), Record));
+  Reader.EndPack();
+  Pack[size_t(OxHeaderSize + Record.Offset + Record.DSize / 2)] ^= 0x01;
+  if (Resealed) Reseal(Pack);
 }

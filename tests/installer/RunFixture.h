@@ -5,6 +5,7 @@
 // self-extracting layout), and the form started straight on its progress
 // page.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,16 @@ protected:
   std::vector<std::string> Records;
   // What the main pack holds beside "Setup.dat".
   TEntries MainEntries = {{"Uninst.exe", "uninstaller program"}};
+  // Changes the main pack's bytes before the installer gets them.
+  std::function<void(std::string& Pack)> ChangeMainPack;
 
   // Files makes the records: the folder records of "<INSTALLDIR>", "Sub\"
   // and "Sub\Deep\", then one file record per file; TotalSize is their sum.
   void UseFiles(const std::vector<TProductFile>& Files);
   static std::string FileRecord(const TProductFile& File);
-  // The bytes of a data pack holding Files.
+  // The bytes of a data pack holding Files, compressed, or stored plain.
   static std::string DataPack(const std::vector<TProductFile>& Files);
+  static std::string StoredDataPack(const std::vector<TProductFile>& Files);
   // The data pack as the installer's own executable (self-extracting).
   void PutSelfExtractPack(const std::vector<TProductFile>& Files);
   // "C:\Setup\Data<Disk>.pak".
@@ -60,9 +64,28 @@ protected:
   static bool FolderExists(const std::string& Path);
 
   // Presses Cancel (and answers the question with OK) once the run shows
-  // Dest as the file being written.
-  void CancelWhileWriting(const std::string& Dest);
+  // Dest as the file being written and its bar has passed FilePercent.
+  void CancelWhileWriting(const std::string& Dest, int FilePercent = 0);
+
+  // What the progress page showed each time messages were let through,
+  // from Start until the run ended.
+  struct TProgressSeen {
+    std::string Line;  // InstallLabel2
+    std::string File;  // InstallFileLabel
+    int All;
+    int FilePosition;
+  };
+  std::vector<TProgressSeen> Seen;
+  void WatchProgress();
 };
+
+// The names in a folder of the simulated machine, sorted; none when it is missing.
+std::vector<std::string> FolderNames(const std::string& Path);
+// Flips a stored byte of entry Name in Pack. With Resealed the pack CRC is
+// made to match again, so only the entry's own CRC tells.
+void DamageEntry(std::string& Pack, const std::string& Name, bool Resealed);
+// The pack CRC after the table made to match what is before it.
+void Reseal(std::string& Pack);
 
 // The sample product: two files in the install folder, one in "Sub\", one in "Sub\Deep\".
 std::vector<TProductFile> SampleFiles();

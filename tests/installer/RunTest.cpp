@@ -22,6 +22,8 @@ namespace {
 
 const std::string SuccessText = "インストールが完了しました。" + FinishLines;
 const std::string StoppedText = "インストールを中断しました。" + FinishLines;
+// After the reason of a failure that had something to undo.
+const std::string UndoneLine = "\n書き込んだファイルを削除して、元の状態に戻しました。";
 const std::string DemoEntry = UninstallKey("DEMO");
 
 std::string Installed(const TProductFile& File) { return "C:\\Demo\\" + File.Dest.substr(12); }
@@ -56,6 +58,15 @@ TEST_F(RunTest, SelfExtractingInstallWritesEveryFileTheUninstallerAndTheEntries)
   ASSERT_TRUE(GetFileLastWriteTime("C:\\Demo\\Sub\\Sub.dat", FileTime));
   EXPECT_EQ(FileTime.LowDateTime, EntryTime.LowDateTime);
   EXPECT_EQ(FileTime.HighDateTime, EntryTime.HighDateTime);
+  // The uninstaller too, with its entry's time in the main pack.
+  TOxPack& Main = *InstData->MainPack;
+  ASSERT_TRUE(Main.GetFileTime(Main.CheckFileName("Uninst.exe"), &EntryTime));
+  ASSERT_TRUE(GetFileLastWriteTime("C:\\Demo\\Uninst.exe", FileTime));
+  EXPECT_EQ(FileTime.LowDateTime, EntryTime.LowDateTime);
+  EXPECT_EQ(FileTime.HighDateTime, EntryTime.HighDateTime);
+  // Nothing else: no temporary file is left.
+  EXPECT_EQ(FolderNames("C:\\Demo"),
+            (std::vector<std::string>{"Demo.exe", "Extra.txt", "Links", "Readme.txt", "Sub", "Uninst.exe"}));
 
   EXPECT_EQ(Form().AllProgressBar->Position(), 100);
   EXPECT_FALSE(InstData->DataPack->Opened());
@@ -74,10 +85,12 @@ TEST_F(RunTest, SelfExtractingInstallWritesEveryFileTheUninstallerAndTheEntries)
 }
 
 TEST_F(RunTest, RegistersTheProductForRemoval) {
-  UseFiles({});
+  const auto Files = SampleFiles();  // 3,042 bytes, and 19 for the uninstaller: 3 KiB in all
+  UseFiles(Files);
   Header[6] = "1";
   Header[7] = "0";
-  PutSelfExtractPack({});
+  PutSelfExtractPack(Files);
+  sim::SetLocalDate({2024, 3, 9});
   Run();
   ASSERT_EQ(Page(), SuccessText);
   const struct {
@@ -90,16 +103,28 @@ TEST_F(RunTest, RegistersTheProductForRemoval) {
       {"InstallLocation", "C:\\Demo\\"},
       {"Publisher", "Zovetria"},
       {"DisplayVersion", "1.0"},
+      {"InstallDate", "20240309"},
   };
   for (const auto& S : Strings) EXPECT_EQ(LocalMachine(DemoEntry, S.Name), S.Value) << S.Name;
   const struct {
     const char* Name;
     int32_t Value;
-  } Integers[] = {{"VersionMajor", 1}, {"VersionMinor", 0}, {"NoModify", 1}, {"NoRepair", 1}};
+  } Integers[] = {{"VersionMajor", 1}, {"VersionMinor", 0}, {"NoModify", 1}, {"NoRepair", 1}, {"EstimatedSize", 3}};
   for (const auto& I : Integers)
     EXPECT_EQ(sim::RegistryInteger(os::rrLocalMachine, DemoEntry, I.Name), I.Value) << I.Name;
   EXPECT_EQ(LocalMachine("SOFTWARE\\Zovetria\\Demo", "InstallDir"), "C:\\Demo\\");
   EXPECT_EQ(sim::OpenRegistryKeys(), 0);
+}
+
+TEST_F(RunTest, NoUninstallerInTheMainPackRegistersNoneToStart) {
+  UseFiles({});
+  MainEntries.clear();
+  PutSelfExtractPack({});
+  Run();
+  ASSERT_EQ(Page(), SuccessText);
+  EXPECT_FALSE(Exists("C:\\Demo\\Uninst.exe"));
+  EXPECT_FALSE(LocalMachine(DemoEntry, "UninstallString"));
+  EXPECT_EQ(LocalMachine(DemoEntry, "DisplayName"), "Demo") << "the product is listed all the same";
 }
 
 TEST_F(RunTest, DisplayIconOnlyForAProgramInSlotZeroAndInstallDirOnlyWithAKey) {
@@ -220,19 +245,25 @@ TEST_F(RunTest, MultiFileInstallAsksForEachDiskInTurn) {
   for (const TProductFile& File : Files) EXPECT_EQ(Read(Installed(File)), File.Content) << File.Dest;
 }
 
-TEST_F(RunTest, FailuresEndOnAPageThatSaysWhy) {
+TEST_F(RunTest, FailuresEndOnAPageThatSaysWhyAndLeaveNothingInstalled) {
   const auto Files = SampleFiles();
   const struct {
     const char* What;
     bool SelfExtract;
     std::string Data1;     // "" : missing
     std::string Supplied;  // written as Data1.pak at the first prompt
+    std::string Disk2;     // written as Data2.pak at its prompt
     std::string Expected;
   } Cases[] = {
-      {"no pack appended", true, "", "", "エラー：自己解凍ファイルが開けません。"},
-      {"first disk supplied but invalid", false, "", "not a pack", "エラー：Data1.pak が開けません。"},
-      {"entry in neither the open nor the next disk", false, DataPack({Files[0], Files[1]}), "",
-       "エラー：Pak内に必要なファイルがありません。"},
+      {"no pack appended", true, "", "", "",
+       "エラー：自己解凍ファイルが開けません。\nインストーラー「Setup.exe」をもう一度ダウンロードして下さい。"},
+      {"first disk supplied but invalid", false, "", "not a pack", "",
+       "エラー：Data1.pak が開けません。\nディスク1 を交換して下さい。"},
+      {"later disk invalid", false, DataPack({Files[0], Files[1]}), "", "not a pack",
+       "エラー：Data2.pakが開けません。\nディスク2 を交換して下さい。" + UndoneLine},
+      // Disk 2 holds the last file only, so the one before it is on no disk it looks at.
+      {"entry in neither the open nor the next disk", false, DataPack({Files[0], Files[1]}), "", DataPack({Files[3]}),
+       "エラー：Pak内に必要なファイルがありません。" + UndoneLine},
   };
   for (const auto& C : Cases) {
     SetUp();
@@ -240,20 +271,16 @@ TEST_F(RunTest, FailuresEndOnAPageThatSaysWhy) {
     Header[2] = C.SelfExtract ? "1" : "0";
     if (C.SelfExtract) WriteSimFile("C:\\Setup\\Setup.exe", "MZ and no pack");
     if (!C.Data1.empty()) WriteSimFile(DiskPath(1), C.Data1);
-    // Disk 2 holds the last file only, so the one before it is on no disk it looks at.
-    const std::string Disk2 = DataPack({Files[3]});
     sim::OnMessageBox([&](const sim::TMessageBoxCall& Box) {
       if (Box.Text == "ディスク1 をドライブに入れて下さい。") WriteSimFile(DiskPath(1), C.Supplied);
-      if (Box.Text == "ディスク2 をドライブに入れて下さい。") WriteSimFile(DiskPath(2), Disk2);
+      if (Box.Text == "ディスク2 をドライブに入れて下さい。") WriteSimFile(DiskPath(2), C.Disk2);
     });
     Run();
     EXPECT_EQ(Page(), C.Expected + FinishLines) << C.What;
     EXPECT_EQ(Form().Page(), psMessage) << C.What;
-    // Nothing is registered, and what was written stays.
+    // Nothing is registered, and nothing the run wrote stays.
     EXPECT_FALSE(LocalMachine(DemoEntry, "UninstallString")) << C.What;
-    if (!C.Data1.empty()) {
-      EXPECT_TRUE(Exists("C:\\Demo\\Readme.txt")) << C.What;
-    }
+    EXPECT_FALSE(FolderExists("C:\\Demo")) << C.What;
     TearDown();
   }
 }
@@ -263,11 +290,58 @@ TEST_F(RunTest, SelfExtractingPackWithoutAnEntryIsAnError) {
   UseFiles(Files);
   PutSelfExtractPack({Files[0]});
   Run();
-  EXPECT_EQ(Page(), "エラー：Pak内に必要なファイルがありません。" + FinishLines);
+  EXPECT_EQ(Page(), "エラー：Pak内に必要なファイルがありません。" + UndoneLine + FinishLines);
   EXPECT_TRUE(Boxes().empty());
+  EXPECT_FALSE(FolderExists("C:\\Demo"));
 }
 
-TEST_F(RunTest, CancelAtADiskPromptStopsAndKeepsWhatWasWritten) {
+// A damaged or cut download is told before anything is written, naming what
+// is damaged and what to do; a later disk is checked when it is inserted.
+TEST_F(RunTest, DamagedPacksAreToldBeforeAnyOfThemIsWritten) {
+  const auto Files = SampleFiles();
+  const std::string Installer = "エラー：インストーラー「Setup.exe」が壊れています。\nもう一度ダウンロードして下さい。";
+  const struct {
+    const char* What;
+    bool SelfExtract;
+    bool MainDamaged;
+    int DamagedDisk;  // 0: none
+    bool Cut;
+    std::string Expected;
+  } Cases[] = {
+      {"main pack", true, true, 0, false, Installer},
+      {"appended data pack", true, false, 1, false, Installer},
+      {"appended data pack cut short", true, false, 0, true,
+       "エラー：自己解凍ファイルが開けません。\nインストーラー「Setup.exe」をもう一度ダウンロードして下さい。"},
+      {"main pack of a disk layout", false, true, 0, false,
+       "エラー：ディスク1 のインストーラーが壊れています。\nディスク1 を交換して下さい。"},
+      {"disk 1", false, false, 1, false,
+       "エラー：ディスク1 の「Data1.pak」が壊れています。\nディスク1 を交換して下さい。"},
+      {"disk 2, once inserted", false, false, 2, false,
+       "エラー：ディスク2 の「Data2.pak」が壊れています。\nディスク2 を交換して下さい。" + UndoneLine},
+  };
+  for (const auto& C : Cases) {
+    SetUp();
+    UseFiles(Files);
+    Header[2] = C.SelfExtract ? "1" : "0";
+    ChangeMainPack = nullptr;
+    if (C.MainDamaged) ChangeMainPack = [](std::string& Pack) { DamageEntry(Pack, "Uninst.exe", false); };
+    std::string First = DataPack(C.SelfExtract ? Files : std::vector<TProductFile>{Files[0], Files[1]});
+    std::string Second = DataPack({Files[2], Files[3]});
+    if (C.DamagedDisk == 1) DamageEntry(First, Files[0].Name, false);
+    if (C.DamagedDisk == 2) DamageEntry(Second, Files[2].Name, false);
+    if (C.Cut) First.resize(First.size() / 2);
+    WriteSimFile(C.SelfExtract ? "C:\\Setup\\Setup.exe" : DiskPath(1), First);
+    sim::OnMessageBox([&](const sim::TMessageBoxCall&) { WriteSimFile(DiskPath(2), Second); });
+    Run();
+    EXPECT_EQ(Page(), C.Expected + FinishLines) << C.What;
+    EXPECT_FALSE(FolderExists("C:\\Demo")) << C.What;
+    EXPECT_FALSE(LocalMachine(DemoEntry, "UninstallString")) << C.What;
+    EXPECT_EQ(Boxes().size(), C.DamagedDisk == 2 ? 1u : 0u) << C.What;
+    TearDown();
+  }
+}
+
+TEST_F(RunTest, CancelAtADiskPromptStopsAndRollsBack) {
   const auto Files = SampleFiles();
   UseFiles(Files);
   Header[2] = "0";
@@ -276,8 +350,7 @@ TEST_F(RunTest, CancelAtADiskPromptStopsAndKeepsWhatWasWritten) {
   Run();
   EXPECT_EQ(Page(), StoppedText);
   EXPECT_EQ(Boxes(), std::vector<std::string>{"ディスク2 をドライブに入れて下さい。"});
-  EXPECT_EQ(Read("C:\\Demo\\Demo.exe"), Files[0].Content);
-  EXPECT_TRUE(FolderExists("C:\\Demo\\Sub\\Deep"));
+  EXPECT_FALSE(FolderExists("C:\\Demo"));
 }
 
 TEST_F(RunTest, MissingFirstDiskIsAskedForUntilItComes) {
@@ -314,61 +387,65 @@ TEST_F(RunTest, OverallBarFollowsTotalSize) {
   }
 }
 
-TEST_F(RunTest, AFileThatIsDamagedOrCannotBeWrittenOrDecodedEndsTheRunNamingIt) {
+TEST_F(RunTest, AFileThatIsDamagedOrCannotBeCreatedEndsTheRunNamingItAndRollsBack) {
   const auto Files = SampleFiles();
-  // A folder where the file should go: it cannot be created.
-  UseFiles(Files);
-  CreateSimFolder("C:\\Demo\\Readme.txt");
-  PutSelfExtractPack(Files);
-  Run();
-  EXPECT_EQ(Page(), "エラー：ファイル「C:\\Demo\\Readme.txt」を作成できません。" + FinishLines);
-  EXPECT_FALSE(LocalMachine(DemoEntry, "UninstallString"));
-  TearDown();
-
-  // A damaged table: the entry's stored bytes, sound by their CRC, no
-  // longer decode to the size its record gives.
-  SetUp();
-  UseFiles(Files);
-  std::string Pack = DataPack(Files);
-  TOxPack Reader;
-  WriteSimFile("C:\\Setup\\Probe.pak", Pack);
-  ASSERT_TRUE(Reader.LoadPack("C:\\Setup\\Probe.pak"));
-  const int Index = Reader.CheckFileName("Readme.txt");
-  const int Count = Reader.GetFileNum();
-  Reader.EndPack();
-  const size_t SizeField = Pack.size() - 2 - size_t(48 * (Count - Index)) + 28;
-  Pack[SizeField] ^= 0x01;
-  WriteSimFile("C:\\Setup\\Setup.exe", Pack);
-  Run();
-  EXPECT_EQ(Page(), "エラー：ファイル「C:\\Demo\\Readme.txt」を展開できません。" + FinishLines);
-  EXPECT_EQ(Read("C:\\Demo\\Demo.exe"), Files[0].Content);
-  TearDown();
-
-  // A stored entry with one byte altered reads without complaint: only its
-  // CRC tells, and nothing of it is written.
-  SetUp();
-  UseFiles(Files);
-  CreateSimFolder("C:\\PackBuild");
-  TOxPack Writer;
-  Writer.SetReadOnly(false);
-  ASSERT_TRUE(Writer.NewPack("C:\\PackBuild\\Stored.pak"));
-  for (const TProductFile& File : Files) {
-    WriteSimFile("C:\\PackBuild\\" + File.Name, File.Content);
-    ASSERT_TRUE(Writer.AddFile(File.Name, "C:\\PackBuild\\" + File.Name, ckNon, false));
+  // Stored plain: a damaged byte reads without complaint, only the CRC tells.
+  std::string DamagedStored = StoredDataPack(Files);
+  DamageEntry(DamagedStored, "Readme.txt", true);
+  std::string DamagedCompressed = DataPack(Files);
+  DamageEntry(DamagedCompressed, "Readme.txt", true);
+  // A record whose size no longer fits its sound stored bytes.
+  std::string WrongSize = DataPack(Files);
+  {
+    WriteSimFile("C:\\PackBuild\\Probe.pak", WrongSize);
+    TOxPack Reader;
+    ASSERT_TRUE(Reader.LoadPack("C:\\PackBuild\\Probe.pak"));
+    const int Index = Reader.CheckFileName("Readme.txt");
+    const int Count = Reader.GetFileNum();
+    Reader.EndPack();
+    WrongSize[WrongSize.size() - 2 - size_t(48 * (Count - Index)) + 28] ^= 0x01;
+    Reseal(WrongSize);
   }
-  ASSERT_TRUE(Writer.EndPack());
-  Pack = Read("C:\\PackBuild\\Stored.pak");
-  ASSERT_TRUE(Reader.LoadPack("C:\\PackBuild\\Stored.pak"));
-  TOxFileTable3 Record{};
-  ASSERT_TRUE(Reader.GetRecord(Reader.CheckFileName("Readme.txt"), Record));
-  Reader.EndPack();
-  Pack[size_t(OxHeaderSize + Record.Offset + 100)] ^= 0x01;
-  WriteSimFile("C:\\Setup\\Setup.exe", Pack);
+  const std::string Damaged = "エラー：ファイル「C:\\Demo\\Readme.txt」のデータが壊れています。";
+  const struct {
+    const char* What;
+    std::string Pack;
+    bool FolderInTheWay;
+    std::string Expected;
+  } Cases[] = {
+      {"a folder where the file should go", DataPack(Files), true,
+       "エラー：ファイル「C:\\Demo\\Readme.txt」を作成できません。"},
+      {"a stored entry with a byte altered", DamagedStored, false, Damaged},
+      {"a compressed entry with a byte altered", DamagedCompressed, false, Damaged},
+      {"a size its stored bytes do not decode to", WrongSize, false, Damaged},
+  };
+  for (const auto& C : Cases) {
+    SetUp();
+    UseFiles(Files);
+    if (C.FolderInTheWay) CreateSimFolder("C:\\Demo\\Readme.txt");
+    WriteSimFile("C:\\Setup\\Setup.exe", C.Pack);
+    Run();
+    EXPECT_EQ(Page(), C.Expected + UndoneLine + FinishLines) << C.What;
+    EXPECT_FALSE(LocalMachine(DemoEntry, "UninstallString")) << C.What;
+    // The file written before is gone; the folder in the way was not the run's.
+    EXPECT_EQ(FolderNames("C:\\Demo"),
+              C.FolderInTheWay ? std::vector<std::string>{"Readme.txt"} : std::vector<std::string>{})
+        << C.What;
+    TearDown();
+  }
+}
+
+// Errors of no known kind end the run the same way, with the text for them.
+TEST_F(RunTest, AnErrorOutsideTheExceptionFamilyEndsOnItsOwnPage) {
+  const auto Files = SampleFiles();
+  UseFiles(Files);
+  Header[2] = "0";
+  WriteSimFile(DiskPath(1), DataPack({Files[0], Files[1]}));
+  sim::OnMessageBox([](const sim::TMessageBoxCall&) { throw std::runtime_error("out of resources"); });
   Run();
-  EXPECT_EQ(Page(), "エラー：ファイル「C:\\Demo\\Readme.txt」のデータが壊れています。" + FinishLines);
-  EXPECT_FALSE(Exists("C:\\Demo\\Readme.txt"));
-  EXPECT_EQ(Read("C:\\Demo\\Demo.exe"), Files[0].Content);
-  EXPECT_FALSE(LocalMachine(DemoEntry, "UninstallString"));
+  EXPECT_EQ(Page(), "不明なエラーによりインストールが中断しました。" + UndoneLine + FinishLines);
+  EXPECT_EQ(Form().Page(), psMessage);
+  EXPECT_FALSE(FolderExists("C:\\Demo"));
 }
 
 TEST_F(RunTest, ProgramToRunIsStartedOrOpenedByItsExtension) {
@@ -412,6 +489,7 @@ TEST_F(RunTest, CancelDuringExtractionRemovesWhatTheRunWroteAndKeepsTheUsersFile
   WriteSimFile("C:\\Demo\\Sub\\Deep\\Deep.txt", "the user's own");
   PutSelfExtractPack(Files);
   CancelWhileWriting("C:\\Demo\\Readme.txt");
+  WatchProgress();
   Run();
 
   EXPECT_EQ(Page(), StoppedText);
@@ -425,23 +503,163 @@ TEST_F(RunTest, CancelDuringExtractionRemovesWhatTheRunWroteAndKeepsTheUsersFile
   EXPECT_TRUE(sim::ShellLinks().empty());
   EXPECT_FALSE(LocalMachine(DemoEntry, "UninstallString"));
   EXPECT_EQ(Form().InstallFileLabel->Caption(), "フォルダを削除中です");
+  // While it rolls back, the page says the installation is being stopped.
+  ASSERT_FALSE(Seen.empty());
+  EXPECT_EQ(Seen.back().Line, "インストールを中断しています。");
+  EXPECT_EQ(Seen.back().File, "フォルダを削除中です");
 }
 
-TEST_F(RunTest, RollbackRemovesEmptyFoldersDeepestFirstAndTheInstallFolderOnlyWhenNamed) {
+// The cancel used to be looked at before each record only: confirmed during
+// the last file it was ignored and the product registered.
+TEST_F(RunTest, ACancelConfirmedDuringTheLastFileIsObeyed) {
   const auto Files = SampleFiles();
-  for (bool Named : {true, false}) {
+  UseFiles(Files);
+  PutSelfExtractPack(Files);
+  CancelWhileWriting("C:\\Demo\\Sub\\Deep\\Deep.txt");
+  Run();
+  EXPECT_EQ(Page(), StoppedText);
+  EXPECT_FALSE(FolderExists("C:\\Demo"));
+  EXPECT_TRUE(sim::ShellLinks().empty());
+  EXPECT_FALSE(LocalMachine(DemoEntry, "UninstallString"));
+}
+
+// A long file does not have to end first: the run stops inside it and
+// leaves nothing of it, not even its temporary file.
+TEST_F(RunTest, ACancelDuringALargeFileStopsInsideIt) {
+  const std::vector<TProductFile> Files = {{"Big.dat", "<INSTALLDIR>Big.dat", std::string(3000000, 'b')},
+                                           {"After.txt", "<INSTALLDIR>After.txt", "after"}};
+  UseFiles(Files);
+  WriteSimFile("C:\\Setup\\Setup.exe", StoredDataPack(Files));
+  CancelWhileWriting("C:\\Demo\\Big.dat", 10);
+  WatchProgress();
+  Run();
+  EXPECT_EQ(Page(), StoppedText);
+  int Furthest = 0;
+  for (const TProgressSeen& S : Seen)
+    if (S.File == "C:\\Demo\\Big.dat") Furthest = std::max(Furthest, S.FilePosition);
+  EXPECT_GT(Furthest, 10);
+  EXPECT_LT(Furthest, 100) << "stopped inside the file";
+  EXPECT_FALSE(FolderExists("C:\\Demo"));
+}
+
+TEST_F(RunTest, RollbackRemovesTheFoldersTheRunMadeAndOnlyThose) {
+  const auto Files = SampleFiles();
+  struct TCase {
+    const char* What;
+    bool InstallFolderRecord;
+    bool SubExisted;  // C:\Demo\Sub was there, empty, before the run
+  };
+  for (const TCase& C :
+       {TCase{"every folder named", true, false}, TCase{"no record for the install folder", false, false},
+        TCase{"a folder the user had", true, true}}) {
     SetUp();
     UseFiles(Files);
-    if (!Named) Records.erase(Records.begin());  // no folder record for <INSTALLDIR>
+    if (!C.InstallFolderRecord) Records.erase(Records.begin());
+    if (C.SubExisted) CreateSimFolder("C:\\Demo\\Sub");
     PutSelfExtractPack(Files);
     CancelWhileWriting("C:\\Demo\\Sub\\Sub.dat");
     Run();
-    EXPECT_EQ(Page(), StoppedText);
-    for (const TProductFile& File : Files) EXPECT_FALSE(Exists(Installed(File))) << File.Dest;
-    EXPECT_FALSE(FolderExists("C:\\Demo\\Sub"));
-    EXPECT_EQ(FolderExists("C:\\Demo"), !Named);
+    EXPECT_EQ(Page(), StoppedText) << C.What;
+    for (const TProductFile& File : Files) EXPECT_FALSE(Exists(Installed(File))) << C.What << File.Dest;
+    EXPECT_FALSE(FolderExists("C:\\Demo\\Sub\\Deep")) << C.What;
+    EXPECT_EQ(FolderExists("C:\\Demo\\Sub"), C.SubExisted) << C.What;
+    EXPECT_EQ(FolderExists("C:\\Demo"), C.SubExisted) << C.What;
     TearDown();
   }
+  // The folders on the way to a folder record go too.
+  SetUp();
+  UseFiles({});
+  Header[8] = "C:\\Demo\\Products\\Demo";
+  Records = {"D:<INSTALLDIR>sub\\deeper", "F:Demo.exe=<INSTALLDIR>sub\\deeper\\Demo.exe:15"};
+  PutSelfExtractPack({SampleFiles()[0]});
+  CancelWhileWriting("C:\\Demo\\Products\\Demo\\sub\\deeper\\Demo.exe");
+  Run();
+  EXPECT_EQ(Page(), StoppedText);
+  EXPECT_FALSE(FolderExists("C:\\Demo"));
+}
+
+// What the run replaced comes back when it does not finish, and is gone
+// when it does.
+TEST_F(RunTest, FilesTheRunReplacedArePutBackUnlessItSucceeds) {
+  const auto Files = SampleFiles();
+  for (bool Fails : {true, false}) {
+    SetUp();
+    UseFiles(Files);
+    CreateSimFolder("C:\\Demo");
+    WriteSimFile("C:\\Demo\\Demo.exe", "version 1");
+    WriteSimFile("C:\\Demo\\Uninst.exe", "uninstaller 1");
+    if (Fails) CreateSimFolder("C:\\Demo\\Sub\\Deep\\Deep.txt");  // the last file cannot be created
+    PutSelfExtractPack(Files);
+    Run();
+    if (Fails) {
+      EXPECT_EQ(Page(),
+                "エラー：ファイル「C:\\Demo\\Sub\\Deep\\Deep.txt」を作成できません。" + UndoneLine + FinishLines);
+      EXPECT_EQ(Read("C:\\Demo\\Demo.exe"), "version 1");
+      EXPECT_EQ(Read("C:\\Demo\\Uninst.exe"), "uninstaller 1");
+      EXPECT_EQ(FolderNames("C:\\Demo"), (std::vector<std::string>{"Demo.exe", "Sub", "Uninst.exe"}));
+    } else {
+      EXPECT_EQ(Page(), SuccessText);
+      EXPECT_EQ(Read("C:\\Demo\\Demo.exe"), Files[0].Content);
+      EXPECT_EQ(Read("C:\\Demo\\Uninst.exe"), "uninstaller program");
+      EXPECT_EQ(FolderNames("C:\\Demo"),
+                (std::vector<std::string>{"Demo.exe", "Links", "Readme.txt", "Sub", "Uninst.exe"}));
+    }
+    TearDown();
+  }
+}
+
+TEST_F(RunTest, ProgressBarsFollowTheCheckTheFilesAndTheRollback) {
+  // Two data files of 3.5 MB: the check of the pack reports each MiB, and
+  // each file is read in several pieces.
+  std::vector<TProductFile> Files = {{"One.dat", "<INSTALLDIR>One.dat", std::string(3500000, '1')},
+                                     {"Two.dat", "<INSTALLDIR>Two.dat", std::string(3500000, '2')},
+                                     {"Last.txt", "<INSTALLDIR>Last.txt", "the last file"}};
+  UseFiles(Files);
+  WriteSimFile("C:\\Setup\\Setup.exe", StoredDataPack(Files));
+  CancelWhileWriting("C:\\Demo\\Last.txt");
+  WatchProgress();
+  Run();
+  ASSERT_EQ(Page(), StoppedText);
+
+  // The positions a bar showed while the label read File, each change once.
+  auto Positions = [&](const std::string& File, bool All) {
+    std::vector<int> Found;
+    for (const TProgressSeen& S : Seen) {
+      const int Position = All ? S.All : S.FilePosition;
+      if (S.File == File && (Found.empty() || Found.back() != Position)) Found.push_back(Position);
+    }
+    return Found;
+  };
+  // The main pack's check, in one piece, then the data pack's, a report for each MiB.
+  const std::vector<int> Check = Positions("データを確認中です", false);
+  ASSERT_GE(Check.size(), 6u) << testing::PrintToString(Check);
+  EXPECT_EQ(std::vector<int>(Check.begin(), Check.begin() + 3), (std::vector<int>{0, 100, 0}));
+  EXPECT_TRUE(std::is_sorted(Check.begin() + 2, Check.end()) && Check.back() == 100) << testing::PrintToString(Check);
+  const std::vector<int> One = Positions("C:\\Demo\\One.dat", false);
+  EXPECT_TRUE(std::is_sorted(One.begin(), One.end()) && One.size() >= 3 && One.back() == 100)
+      << testing::PrintToString(One);
+  // The overall bar counts a file before it is written.
+  EXPECT_EQ(Positions("C:\\Demo\\One.dat", true), std::vector<int>{49});
+  EXPECT_EQ(Positions("C:\\Demo\\Two.dat", true), std::vector<int>{99});
+  // The rollback counts the files it removes: two, the last first.
+  EXPECT_EQ(Positions("ファイルを削除中です", true), (std::vector<int>{0, 50}));
+  EXPECT_EQ(Positions("フォルダを削除中です", true), std::vector<int>{50});
+}
+
+// Letting messages through and repainting for every record and every piece
+// of a file was most of the time the run took: it happens at most every few
+// tens of milliseconds now, however many files pass.
+TEST_F(RunTest, MessagesAreLetThroughAtMostEveryFewTensOfMilliseconds) {
+  std::vector<TProductFile> Files;
+  for (int I = 0; I < 400; ++I)
+    Files.push_back({"F" + std::to_string(I) + ".txt", "<INSTALLDIR>F" + std::to_string(I) + ".txt", "file"});
+  UseFiles(Files);
+  PutSelfExtractPack(Files);
+  sim::SetTickStep(1);  // a millisecond passes with each look at the clock
+  Run();
+  ASSERT_EQ(Page(), SuccessText);
+  EXPECT_GT(sim::MessagePumps(), 5);
+  EXPECT_LT(sim::MessagePumps(), 40) << "not for each of the 400 files";
 }
 
 // Found by a fault campaign: a folder record of thousands of parts (a line
@@ -471,9 +689,10 @@ TEST_F(RunTest, FolderRecordOfThousandsOfParts) {
       EXPECT_TRUE(FolderExists("C:\\Demo\\" + os::Cp932ToUtf8(C.Path)));
     } else {
       // The path shown is cut after 60 characters.
-      EXPECT_EQ(Page(),
-                "エラー：フォルダ「C:\\Demo\\" + os::Cp932ToUtf8(Parts(26)) + "…」のパスが長すぎます。" + FinishLines);
-      EXPECT_FALSE(FolderExists("C:\\Demo\\a"));
+      EXPECT_EQ(Page(), "エラー：フォルダ「C:\\Demo\\" + os::Cp932ToUtf8(Parts(26)) + "…」のパスが長すぎます。" +
+                            UndoneLine + FinishLines);
+      // The folders and files before it have gone with the rollback.
+      EXPECT_FALSE(FolderExists("C:\\Demo"));
     }
     TearDown();
   }

@@ -341,7 +341,8 @@ TEST_F(WizardTest, CloseBoxAsksOnTheWizardPagesOnlyAndNeverWhileInstalling) {
     bool ClosesOnOk;
   };
   const std::vector<TCase> Cases = {{psWelcome, true, true}, {psReadme, true, true},       {psLicense, true, true},
-                                    {psPath, true, true},    {psInstalling, false, false}, {psMessage, false, true}};
+                                    {psPath, true, true},    {psInstalling, false, false}, {psFinishRun, false, true},
+                                    {psMessage, false, true}};
   for (const TCase& C : Cases) {
     for (int Answer : {idCancel, idOk}) {
       SCOPED_TRACE(testing::Message() << "page " << int(C.Page) << ", answer " << Answer);
@@ -350,6 +351,9 @@ TEST_F(WizardTest, CloseBoxAsksOnTheWizardPagesOnlyAndNeverWhileInstalling) {
       StartWith({});
       if (C.Page == psMessage) {
         Form().ShowMessagePage("done");
+      } else if (C.Page == psFinishRun) {
+        Form().ShowFinish("done");  // the sample script asks whether to run its program
+        ASSERT_EQ(Form().Page(), psFinishRun);
       } else {
         GoTo(Form(), C.Page);
       }
@@ -361,6 +365,7 @@ TEST_F(WizardTest, CloseBoxAsksOnTheWizardPagesOnlyAndNeverWhileInstalling) {
       const bool Closed = C.Asks ? (Answer == idOk) : C.ClosesOnOk;
       EXPECT_EQ(Form().Visible(), !Closed);
       EXPECT_EQ(Application->Terminated(), Closed);
+      EXPECT_TRUE(sim::ProgramsStarted().empty()) << "only the finish button runs the program";
     }
   }
   // A form that never chose a page closes without a question.

@@ -32,6 +32,29 @@ TEST(FileCreateNew, CreatesOnlyAFreeName) {
   EXPECT_EQ(os::FileCreateNew(Dir / "missing/a.tmp"), os::nfFailed);
 }
 
+TEST(FileRename, MovesAFileOnlyToAFreeName) {
+  TTestFolder Dir;
+  auto Write = [](const std::string& Path, const char* Text) {
+    const os::TFileHandle File = os::FileCreate(Path);
+    ASSERT_NE(File, os::InvalidFileHandle);
+    os::FileWrite(File, Text, int64_t(std::char_traits<char>::length(Text)));
+    os::FileClose(File);
+  };
+  auto Size = [](const std::string& Path) { return std::filesystem::file_size(std::filesystem::u8path(Path)); };
+  Write(Dir / "a.tmp", "new");
+  Write(Dir / "kept.txt", "the user's");
+  std::filesystem::create_directory(std::filesystem::u8path(Dir / "folder"));
+  // A name that is taken, by a file or a folder, stays as it was.
+  EXPECT_FALSE(os::FileRename(Dir / "a.tmp", Dir / "kept.txt"));
+  EXPECT_FALSE(os::FileRename(Dir / "a.tmp", Dir / "folder"));
+  EXPECT_EQ(Size(Dir / "a.tmp"), 3u);
+  EXPECT_EQ(Size(Dir / "kept.txt"), 10u);
+  ASSERT_TRUE(os::FileRename(Dir / "a.tmp", Dir / "b.txt"));
+  EXPECT_EQ(os::GetPathAttributes(Dir / "a.tmp"), os::InvalidFileAttributes);
+  EXPECT_EQ(Size(Dir / "b.txt"), 3u);
+  EXPECT_FALSE(os::FileRename(Dir / "missing.tmp", Dir / "c.txt"));
+}
+
 // A console program's boxes must never wait for a click. A real box would
 // wait here (or fail, under Wine with no display), and the line be missing.
 TEST(ConsoleProgram, MessageBoxesBecomeOneStderrLineAnsweredOk) {

@@ -92,4 +92,20 @@ TEST(UpperCase, ChangesOnlyAsciiLettersAndSameTextComparesThatWay) {
   for (const TCase& C : Cases) EXPECT_EQ(SameText(C.A, C.B), C.Same) << C.A << " / " << C.B;
 }
 
+// Account names as Windows compares them: letters of every script match
+// their capitals, other characters only themselves.
+TEST(AnsiSameText, IgnoresTheCaseOfEveryScript) {
+  struct TCase {
+    const char* A;
+    const char* B;
+    bool Same;
+  };
+  const TCase Cases[] = {
+      {"Hanako", "HANAKO", true}, {"Émile", "éMILE", true}, {"ｈａｎａｋｏ", "ＨＡＮＡＫＯ", true},
+      {"Σοφία", "ΣΟΦΊΑ", true},   {"花子", "花子", true},   {"", "", true},
+      {"Émile", "Emile", false},  {"花子", "花男", false},  {"Hanako", "Hanak", false},
+  };
+  for (const TCase& C : Cases) EXPECT_EQ(AnsiSameText(C.A, C.B), C.Same) << C.A << " / " << C.B;
+}
+
 }  // namespace

@@ -86,7 +86,7 @@ std::vector<TMadeEntry> MadeEntries(const TProject& P, const TScript& Script, co
                       std::to_string(PictureWidth) + " x " + std::to_string(PictureHeight));
     Entries.push_back({Picture.EntryName, std::move(Picture.Bytes), Time(Source)});
   }
-  TUninstaller Uninstaller = PrepareUninstaller(P, Script.Bytes);
+  TUninstaller Uninstaller = PrepareUninstaller(P);
   Entries.push_back({"Uninst.exe", std::move(Uninstaller.Bytes), Uninstaller.Time});
   return Entries;
 }
@@ -154,14 +154,15 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
   const auto Signed = [&](const std::string& Executable, const std::string& Name) {
     return Signer ? Signer->Sign(Executable, Name, Work("sign/")) : Executable;
   };
-  if (Signer) {
-    const auto Uninstaller =
-        std::find_if(Made.begin(), Made.end(), [](const TMadeEntry& E) { return E.Name == "Uninst.exe"; });
-    if (IsSigned(Uninstaller->Bytes))
-      Report.Notes.push_back("the uninstaller is signed already: its own signature is kept");
-    else
-      Uninstaller->Bytes = Signed(Uninstaller->Bytes, "Uninst.exe");
-  }
+  const auto Entry = [&](const char* Name) {
+    return std::find_if(Made.begin(), Made.end(), [&](const TMadeEntry& E) { return E.Name == Name; });
+  };
+  // The uninstaller removes what the script installs: it carries it.
+  MakeFolder(Work("script"));
+  const auto Uninstaller = Entry("Uninst.exe");
+  Uninstaller->Bytes =
+      Signed(CarryingScript(Uninstaller->Bytes, Script.Bytes, Entry("Setup.dat")->Time, Work("script/"), Progress),
+             "Uninst.exe");
   Report.Signed = Signer.has_value();
   const std::string Packed = WithPackData(Stub, MainPack(Made, Work, Workers, Progress), StubPath);
 
