@@ -6,9 +6,10 @@ real product carries: program code, text, and media that no codec shrinks.
     payload.py SHAPE MEGABYTES FILES FOLDER
 
 SHAPE is "large" (FILES large files), "small" (FILES small files, in
-folders of at most 500), "flat" (the same small files, all in one folder) or "app" (FILES files laid out like an application:
-a few large programs and libraries, media that no codec shrinks, many small
-resources and documents in nested folders). FOLDER must not exist yet.
+folders of at most 500), "flat" (the same small files, all in one folder)
+or "app" (FILES files laid out like an application: a few large programs
+and libraries, media that no codec shrinks, many small resources and
+documents in nested folders). FOLDER must not exist yet.
 """
 import os
 import random

@@ -1,8 +1,9 @@
 // Not a test: the installation run timed as a user sees it, for
-// bench/install-speed, which makes the installer and checks what it wrote.
-// No CTest entry runs it. The installer is --setup= with its Setup.pak
-// beside it; OX_BENCH_PRODUCT names the product's ID and registry key below
-// "SOFTWARE\", so an earlier run's entries can be forgotten.
+// bench/install-speed and bench/install/run, which make the installer and
+// check what it wrote. No CTest entry runs it. The installer is --setup=,
+// self-extracting or with its Setup.pak beside it; OX_BENCH_PRODUCT names
+// the product's ID and registry key below "SOFTWARE\", so an earlier run's
+// entries can be forgotten.
 
 #include <gtest/gtest.h>
 

@@ -93,6 +93,3 @@ if(TARGET Setup)
   e2e_scenario(e2e_uninstall_test "Uninstall.*" $<TARGET_FILE:Setup>)
   e2e_scenario(e2e_options_test "Options.*" $<TARGET_FILE:Setup>)
 endif()
-
-# The benchmark's walk through the wizard (bench/install/run), not a test.
-target_sources(e2e_driver PRIVATE BenchTest.cpp)
