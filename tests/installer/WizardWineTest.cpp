@@ -285,11 +285,10 @@ TEST_F(WizardWineTest, BrowseOpensOnTheTypedFolderAndTakesTheChoice) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (Dialog != nullptr) {
-      // The dialog selects the typed folder while it initialises, before it
-      // shows itself; on a loaded machine that takes a while.
-      for (int I = 0; I < 500 && !driver::IsVisible(Dialog); ++I)
+      // The dialog selects the typed folder while it initialises, and the
+      // tree takes that selection a while later on a loaded machine.
+      for (int I = 0; I < 500 && driver::SelectedTreeItem(Dialog) != "Chosen"; ++I)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
       Accepted = driver::ClickAndWait(driver::FindControlWindow(Dialog, driver::IdOk), 5000);
       // The browse click goes on after the dialog has closed: wait for the field.
       for (int I = 0; I < 250 && (Result.empty() || Result == Typed); ++I) {

@@ -48,6 +48,14 @@ BOOL CALLBACK TestChild(HWND Window, LPARAM Data) {
   return TRUE;
 }
 
+BOOL CALLBACK TestTreeView(HWND Window, LPARAM Data) {
+  wchar_t Class[64] = {};
+  GetClassNameW(Window, Class, 64);
+  if (std::wstring(Class) != WC_TREEVIEWW) return TRUE;
+  *reinterpret_cast<HWND*>(Data) = Window;
+  return FALSE;
+}
+
 VOID CALLBACK ClickHandled(HWND, UINT, ULONG_PTR Data, LRESULT) { *reinterpret_cast<bool*>(Data) = true; }
 
 }  // namespace
@@ -82,6 +90,26 @@ std::string Text(TWindow Window) {
   SendMessageTimeoutW(H(Window), WM_GETTEXT, Buffer.size(), reinterpret_cast<LPARAM>(Buffer.data()), SMTO_ABORTIFHUNG,
                       1000, &Copied);
   return Narrow(Buffer.data(), Copied);
+}
+
+std::string SelectedTreeItem(TWindow Window) {
+  HWND Tree = nullptr;
+  EnumChildWindows(H(Window), TestTreeView, reinterpret_cast<LPARAM>(&Tree));
+  if (Tree == nullptr) return "";
+  DWORD_PTR Item = 0;
+  SendMessageTimeoutW(Tree, TVM_GETNEXTITEM, TVGN_CARET, 0, SMTO_ABORTIFHUNG, 1000, &Item);
+  if (Item == 0) return "";
+  wchar_t Buffer[MAX_PATH] = {};
+  TVITEMW Query = {};
+  Query.mask = TVIF_TEXT;
+  Query.hItem = reinterpret_cast<HTREEITEM>(Item);
+  Query.pszText = Buffer;
+  Query.cchTextMax = MAX_PATH;
+  DWORD_PTR Done = 0;
+  if (!SendMessageTimeoutW(Tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&Query), SMTO_ABORTIFHUNG, 1000, &Done) ||
+      !Done)
+    return "";
+  return Narrow(Buffer, wcslen(Buffer));
 }
 
 bool IsVisible(TWindow Window) { return IsWindowVisible(H(Window)) != FALSE; }

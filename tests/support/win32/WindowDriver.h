@@ -112,6 +112,10 @@ constexpr int IdOk = 1;
 constexpr int IdCancel = 2;
 constexpr int IdYes = 6;
 constexpr int IdNo = 7;
+// The text of the item selected in the first tree view inside Window (the
+// shell's folder dialog), or "" while none is; the tree must belong to this
+// program, since the text is passed through its memory.
+std::string SelectedTreeItem(TWindow Window);
 // Sends WM_SETTEXT, as typing a whole new text.
 void SetText(TWindow Window, const std::string& Text);
 // Posts the Enter key to the window (handled when its program next reads messages).
