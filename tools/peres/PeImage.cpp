@@ -31,12 +31,12 @@ uint32_t PeGet32(std::span<const uint8_t> Bytes, size_t Offset) {
          static_cast<uint32_t>(Bytes[Offset + 2]) << 16 | static_cast<uint32_t>(Bytes[Offset + 3]) << 24;
 }
 
-void PePut16(std::vector<uint8_t>& Bytes, size_t Offset, uint16_t Value) {
+void PePut16(std::span<uint8_t> Bytes, size_t Offset, uint16_t Value) {
   Bytes[Offset] = static_cast<uint8_t>(Value);
   Bytes[Offset + 1] = static_cast<uint8_t>(Value >> 8);
 }
 
-void PePut32(std::vector<uint8_t>& Bytes, size_t Offset, uint32_t Value) {
+void PePut32(std::span<uint8_t> Bytes, size_t Offset, uint32_t Value) {
   for (int I = 0; I < 4; ++I) Bytes[Offset + I] = static_cast<uint8_t>(Value >> (8 * I));
 }
 

@@ -10,8 +10,8 @@
 
 uint16_t PeGet16(std::span<const uint8_t> Bytes, size_t Offset);
 uint32_t PeGet32(std::span<const uint8_t> Bytes, size_t Offset);
-void PePut16(std::vector<uint8_t>& Bytes, size_t Offset, uint16_t Value);
-void PePut32(std::vector<uint8_t>& Bytes, size_t Offset, uint32_t Value);
+void PePut16(std::span<uint8_t> Bytes, size_t Offset, uint16_t Value);
+void PePut32(std::span<uint8_t> Bytes, size_t Offset, uint32_t Value);
 
 constexpr size_t PeSectionHeaderSize = 40;
 constexpr uint32_t PeDirectoryResource = 2;

@@ -221,7 +221,7 @@ bool PeSetResource(std::span<const uint8_t> Image, uint16_t Type, const std::u16
   return true;
 }
 
-bool PeUpdateChecksum(std::vector<uint8_t>& File, std::string& Error) {
+bool PeUpdateChecksum(std::span<uint8_t> File, std::string& Error) {
   TPeHeaders Headers;
   if (!ReadPeHeaders(File, Headers, Error)) return false;
   if (Headers.CheckSum != 0) PePut32(File, Headers.CheckSumOffset(), PeChecksum(File, Headers.CheckSumOffset()));

@@ -118,4 +118,4 @@ bool PeSetResource(std::span<const uint8_t> Image, uint16_t Type, const std::u16
 // plus the file's size. Use it after appending data to an image that keeps
 // a checksum (one that is 0 is left 0: the image claims none).
 // Failure: false when File is no PE image; File is unchanged then.
-bool PeUpdateChecksum(std::vector<uint8_t>& File, std::string& Error);
+bool PeUpdateChecksum(std::span<uint8_t> File, std::string& Error);

@@ -151,8 +151,9 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
   MakeFolder(Work("out"));
   if (Signer) MakeFolder(Work("sign"));
   // Each executable is signed when nothing more is written into it.
-  const auto Signed = [&](const std::string& Executable, const std::string& Name) {
-    return Signer ? Signer->Sign(Executable, Name, Work("sign/")) : Executable;
+  const auto Signed = [&](std::string Executable, const std::string& Name) {
+    if (!Signer) return Executable;
+    return Signer->Sign(Executable, Name, Work("sign/"));
   };
   const auto Entry = [&](const char* Name) {
     return std::find_if(Made.begin(), Made.end(), [&](const TMadeEntry& E) { return E.Name == Name; });
@@ -177,7 +178,7 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
     const std::vector<std::string> Packs =
         WriteDataPacks(DataItems, lySelfExtract, MaxPackSize, MaxPackSize, Work("data/"), Workers, Progress);
     WriteWholeFile(Work("out/Setup.exe"),
-                   Signed(WithAppendedData(Packed, ReadWholeFile(Packs[0]), StubPath), "Setup.exe"));
+                   Signed(WithAppendedData(Packed, Packs[0], StubPath), "Setup.exe"));
     Report.Outputs.push_back("Setup.exe");
   } else {
     // Signed first: the signature takes room on the first disk.

@@ -19,11 +19,21 @@ std::string Utf8FromPath(const std::filesystem::path& Path) {
   return std::string(Text.begin(), Text.end());
 }
 
-std::string ReadWholeFile(const std::string& Path) {
-  std::ifstream In(PathFromUtf8(Path), std::ios::binary);
+void AppendWholeFile(std::string& Bytes, const std::string& Path) {
+  // One read into room made once: an installer's data pack is hundreds of MB.
+  std::ifstream In(PathFromUtf8(Path), std::ios::binary | std::ios::ate);
+  const std::streamoff Size = In ? std::streamoff(In.tellg()) : -1;
+  if (Size < 0) throw EQvError("cannot read " + Path);
+  const size_t Start = Bytes.size();
+  Bytes.resize(Start + size_t(Size));
+  In.seekg(0);
+  In.read(Bytes.data() + Start, std::streamsize(Size));
   if (!In) throw EQvError("cannot read " + Path);
-  std::string Bytes((std::istreambuf_iterator<char>(In)), std::istreambuf_iterator<char>());
-  if (In.bad()) throw EQvError("cannot read " + Path);
+}
+
+std::string ReadWholeFile(const std::string& Path) {
+  std::string Bytes;
+  AppendWholeFile(Bytes, Path);
   return Bytes;
 }
 

@@ -21,6 +21,8 @@ std::string Utf8FromPath(const std::filesystem::path& Path);
 
 // The whole file; EQvError "cannot read PATH" otherwise.
 std::string ReadWholeFile(const std::string& Path);
+// The whole file after Bytes; EQvError "cannot read PATH" otherwise.
+void AppendWholeFile(std::string& Bytes, const std::string& Path);
 // Creates or replaces the file with Bytes; EQvError on failure.
 void WriteWholeFile(const std::string& Path, const std::string& Bytes);
 // Sets the last-write time of a file this program wrote.

@@ -26,12 +26,13 @@ std::string WithPackData(const std::string& Setup, const std::string& MainPack, 
   return std::string(Out.begin(), Out.end());
 }
 
-std::string WithAppendedData(const std::string& Setup, const std::string& Data, const std::string& Shown) {
-  std::vector<uint8_t> File(Setup.begin(), Setup.end());
-  File.insert(File.end(), Data.begin(), Data.end());
+std::string WithAppendedData(const std::string& Setup, const std::string& DataPath, const std::string& Shown) {
+  std::string File = Setup;
+  AppendWholeFile(File, DataPath);
   std::string Error;
-  if (!PeUpdateChecksum(File, Error)) throw EQvError("cannot append the data pack to " + Shown + ": " + Error);
-  return std::string(File.begin(), File.end());
+  if (!PeUpdateChecksum({reinterpret_cast<uint8_t*>(File.data()), File.size()}, Error))
+    throw EQvError("cannot append the data pack to " + Shown + ": " + Error);
+  return File;
 }
 
 TCarried CarriedPacks(const std::string& Path) {

@@ -11,9 +11,10 @@
 // plain Windows executable the resource can be written into.
 std::string WithPackData(const std::string& Setup, const std::string& MainPack, const std::string& Shown);
 
-// The installer Setup with Data appended after its image, as the installer
-// reads it back, and the header checksum redone over the whole file.
-std::string WithAppendedData(const std::string& Setup, const std::string& Data, const std::string& Shown);
+// The installer Setup with the file DataPath appended after its image, as
+// the installer reads it back, and the header checksum redone over the whole
+// file.
+std::string WithAppendedData(const std::string& Setup, const std::string& DataPath, const std::string& Shown);
 
 // What a finished installer carries.
 struct TCarried {
