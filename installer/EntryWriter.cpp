@@ -130,39 +130,48 @@ TWriteResult TEntryWriter::Write(TOxPack& Pack, const std::string& Name, const s
   std::unique_ptr<OxFILE, decltype(Close)> File(Pack.OxfopenComp(Name, false), Close);
   if (!File) return wrDamaged;  // its bytes lie outside the data area, or its sizes disagree
 
+  // The temporary file stays open from its making to its renaming: under
+  // Wine every opening of a file costs more than writing a small one.
   const std::string& Work = WorkFolder(ExtractFilePath(Dest));
-  std::string Temp;
-  for (int Try = 0; Temp.empty(); ++Try) {
+  std::unique_ptr<TFileStream> Out;
+  for (int Try = 0; !Out; ++Try) {
     const std::string Candidate = NextName(Work, "tmp");
-    const os::TNewFileResult Made = os::FileCreateNew(Candidate);
-    if (Made == os::nfFailed || Try == NameTries) return wrCannotCreate;
-    if (Made == os::nfCreated) Temp = Candidate;
+    os::TFileHandle Handle = os::InvalidFileHandle;
+    const os::TNewFileResult Made = os::FileCreateNewOpen(Candidate, Handle);
+    if (Made == os::nfCreated) {
+      Out = std::make_unique<TFileStream>(Handle, Candidate);
+    } else if (Made == os::nfFailed || Try == NameTries) {
+      return wrCannotCreate;
+    }
   }
 
-  bool Decoded = false;
-  bool Stopped = false;
-  bool WriteFailed = false;
-  bool Sound = false;
+  TWriteResult Result = wrDamaged;
   try {
-    TFileStream Out(Temp, fmCreate);
     TStoredBytes Source(Pack, *File, FCrc, Progress);
-    TContent Sink(Out);
-    Decoded = Decode(Record, File->Limit(), Source, Sink);
-    Stopped = Source.Stopped();
-    WriteFailed = Sink.Failed() || (Decoded && !os::FileSetLastWriteTime(Out.Handle(), Record.Time));
-    Sound = Decoded && Sink.Written() == Record.Size && (Record.IsCrc == 0 || Source.Crc() == Record.Crc);
+    TContent Sink(*Out);
+    const bool Decoded = Decode(Record, File->Limit(), Source, Sink);
+    const bool Sound =
+        Decoded && Sink.Written() == Record.Size && (Record.IsCrc == 0 || Source.Crc() == Record.Crc);
+    if (Source.Stopped()) {
+      Result = wrStopped;
+    } else if (Sink.Failed() || (Decoded && !os::FileSetLastWriteTime(Out->Handle(), Record.Time))) {
+      Result = wrCannotWrite;
+    } else if (Sound) {
+      Result = Place(*Out, Dest, Backup);
+    }
   } catch (const std::exception&) {
-    WriteFailed = true;  // the temporary file could not be opened again, or no buffer was had
+    Result = wrCannotWrite;  // no buffer was had
   }
-  if (Stopped || WriteFailed || !Sound) {
+  if (Result != wrWritten) {
+    const std::string Temp = Out->FileName();
+    Out.reset();  // Windows deletes no file that is open
     os::FileDelete(Temp);
-    return Stopped ? wrStopped : WriteFailed ? wrCannotWrite : wrDamaged;
   }
-  return Place(Temp, Dest, Backup);
+  return Result;
 }
 
-TWriteResult TEntryWriter::Place(const std::string& Temp, const std::string& Dest, std::string& Backup) {
-  if (os::FileRename(Temp, Dest)) return wrWritten;
+TWriteResult TEntryWriter::Place(TFileStream& Temp, const std::string& Dest, std::string& Backup) {
+  if (Temp.Rename(Dest)) return wrWritten;
   // Dest is taken: by a file the user had, or one an earlier record wrote.
   const uint32_t Attributes = os::GetPathAttributes(Dest);
   if (Attributes != os::InvalidFileAttributes && (Attributes & os::faDirectory) == 0) {
@@ -176,11 +185,10 @@ TWriteResult TEntryWriter::Place(const std::string& Temp, const std::string& Des
       }
     }
     if (!Backup.empty()) {
-      if (os::FileRename(Temp, Dest)) return wrWritten;
+      if (Temp.Rename(Dest)) return wrWritten;
       os::FileRename(Backup, Dest);
       Backup.clear();
     }
   }
-  os::FileDelete(Temp);
   return wrCannotCreate;
 }

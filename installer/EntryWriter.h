@@ -20,6 +20,7 @@
 
 #include "OxCrc.h"
 
+class TFileStream;
 class TOxPack;
 
 // How TEntryWriter::Write ended.
@@ -56,8 +57,8 @@ private:
   // folder that holds many of them is not tried again from the start.
   std::string NextName(const std::string& Folder, const char* Ext);
   // Gives the finished temporary file Temp the name Dest, moving a file
-  // that has it to Backup first.
-  TWriteResult Place(const std::string& Temp, const std::string& Dest, std::string& Backup);
+  // that has it to Backup first. Temp stays where it was when that fails.
+  TWriteResult Place(TFileStream& Temp, const std::string& Dest, std::string& Backup);
 
   unsigned FNumber = 0;
   TCrcCheck FCrc;

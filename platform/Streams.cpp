@@ -49,7 +49,15 @@ TFileStream::TFileStream(const std::string& FileName, uint16_t Mode) : FFileName
   }
 }
 
+TFileStream::TFileStream(os::TFileHandle Handle, const std::string& FileName) : FFileName(FileName), FHandle(Handle) {}
+
 TFileStream::~TFileStream() { os::FileClose(FHandle); }
+
+bool TFileStream::Rename(const std::string& NewName) {
+  if (!os::FileRenameOpen(FHandle, FFileName, NewName)) return false;
+  FFileName = NewName;
+  return true;
+}
 
 int64_t TFileStream::Read(void* Buffer, int64_t Count) {
   int64_t Moved = os::FileRead(FHandle, Buffer, Count);

@@ -51,6 +51,8 @@ public:
   // (EFCreateError on failure); the other modes open an existing file
   // (EFOpenError).
   TFileStream(const std::string& FileName, uint16_t Mode);
+  // Takes over Handle, open on the file FileName (os::FileCreateNewOpen).
+  TFileStream(os::TFileHandle Handle, const std::string& FileName);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -60,6 +62,10 @@ public:
   int64_t Seek(int64_t Offset, TSeekOrigin Origin) override;
   // Cuts or extends the file; raises EWriteError when the system refuses.
   void SetSize(int64_t NewSize) override;
+
+  // Gives the open file the free name NewName (os::FileRenameOpen); false
+  // when that fails, and the file keeps its name.
+  bool Rename(const std::string& NewName);
 
   const std::string& FileName() const { return FFileName; }
   os::TFileHandle Handle() const { return FHandle; }

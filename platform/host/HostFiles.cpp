@@ -9,6 +9,7 @@ TFileHandle FileOpen(const std::string& Path, uint16_t Mode) { return posix::Fil
 uint32_t GetPathAttributes(const std::string& Path) { return posix::GetPathAttributes(Path); }
 bool FileDelete(const std::string& Path) { return posix::FileDelete(Path); }
 bool FileRename(const std::string& From, const std::string& To) { return posix::FileRename(From, To); }
+bool FileRenameOpen(TFileHandle, const std::string& From, const std::string& To) { return posix::FileRename(From, To); }
 TDeleteResult FileDeleteChecked(const std::string& Path) { return posix::FileDeleteChecked(Path); }
 
 }  // namespace os

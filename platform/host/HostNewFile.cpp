@@ -4,6 +4,8 @@
 
 namespace os {
 
-TNewFileResult FileCreateNew(const std::string& Path) { return posix::FileCreateNew(Path); }
+TNewFileResult FileCreateNewOpen(const std::string& Path, TFileHandle& Handle) {
+  return posix::FileCreateNewOpen(Path, Handle);
+}
 
 }  // namespace os

@@ -53,6 +53,10 @@ bool FileDelete(const std::string& Path);
 // Gives the file From the name To, which must be free: a file or folder
 // already called To makes it fail, and nothing changes.
 bool FileRename(const std::string& From, const std::string& To);
+// The same for the file open as Handle (made by FileCreateNewOpen) under
+// the name From; it stays open. Windows renames it through the handle
+// instead of opening it once more.
+bool FileRenameOpen(TFileHandle Handle, const std::string& From, const std::string& To);
 
 // What deleting a file came to, for a caller that tells the user why a
 // file stayed.

@@ -16,6 +16,6 @@ uint32_t GetPathAttributes(const std::string& HostPath);
 bool FileDelete(const std::string& HostPath);
 bool FileRename(const std::string& HostFrom, const std::string& HostTo);
 os::TDeleteResult FileDeleteChecked(const std::string& HostPath);
-os::TNewFileResult FileCreateNew(const std::string& HostPath);
+os::TNewFileResult FileCreateNewOpen(const std::string& HostPath, os::TFileHandle& Handle);
 
 }  // namespace posix

@@ -14,6 +14,7 @@
 #include "os/Dialogs.h"
 #include "os/Files.h"
 #include "os/Fonts.h"
+#include "os/NewFile.h"
 #include "posix/Posix.h"
 
 namespace {
@@ -147,6 +148,15 @@ TFileHandle FileCreate(const std::string& Path, uint16_t) {
   return Remember(posix::FileCreate(Host), Host);
 }
 
+TNewFileResult FileCreateNewOpen(const std::string& Path, TFileHandle& Handle) {
+  Handle = InvalidFileHandle;
+  const std::string Host = sim::HostPath(Path);
+  if (Host.empty()) return nfFailed;
+  const TNewFileResult Result = posix::FileCreateNewOpen(Host, Handle);
+  Remember(Handle, Host);
+  return Result;
+}
+
 TFileHandle FileOpen(const std::string& Path, uint16_t Mode) {
   std::string Host = sim::HostPath(Path);
   if (Host.empty() || InUse(Host) || (ReadOnly(Host) && (Mode & 3) != 0)) return InvalidFileHandle;
@@ -174,6 +184,12 @@ bool FileRename(const std::string& From, const std::string& To) {
   std::string HostFrom = sim::HostPath(From);
   std::string HostTo = sim::HostPath(To);
   return !HostFrom.empty() && !HostTo.empty() && posix::FileRename(HostFrom, HostTo);
+}
+
+bool FileRenameOpen(TFileHandle Handle, const std::string& From, const std::string& To) {
+  if (!FileRename(From, To)) return false;
+  Remember(Handle, sim::HostPath(To));  // the handle holds the file under its new name
+  return true;
 }
 
 int ShowMessageBox(const std::string& Text, const std::string& Caption, unsigned Flags) {

@@ -2,6 +2,9 @@
 #include "win32/Win.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -133,6 +136,17 @@ bool FileDelete(const std::string& Path) { return DeleteFileW(Wide(Path).c_str()
 bool FileRename(const std::string& From, const std::string& To) {
   // Without MOVEFILE_REPLACE_EXISTING an existing To makes the call fail.
   return MoveFileExW(Wide(From).c_str(), Wide(To).c_str(), 0) != 0;
+}
+
+bool FileRenameOpen(TFileHandle Handle, const std::string&, const std::string& To) {
+  // The information ends in the new name; ReplaceIfExists stays false.
+  const std::wstring Name = Wide(To);
+  const size_t NameBytes = Name.size() * sizeof(wchar_t);
+  std::vector<unsigned char> Buffer(offsetof(FILE_RENAME_INFO, FileName) + NameBytes + sizeof(wchar_t), 0);
+  auto* Info = reinterpret_cast<FILE_RENAME_INFO*>(Buffer.data());
+  Info->FileNameLength = DWORD(NameBytes);
+  std::memcpy(Info->FileName, Name.c_str(), NameBytes);
+  return SetFileInformationByHandle(ToHandle(Handle), FileRenameInfo, Info, DWORD(Buffer.size())) != 0;
 }
 
 }  // namespace os
