@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Prints the results of bench/install/run as one table per payload, with
 each of our installers' install time beside every peer's and a plain
-copy's, and its build time beside makensis of the same compression class.
+copy's, and its build time beside makensis of the same compression class;
+then our silent installers against the goals.
 
     report.py RESULTS.csv               the tables, in Markdown
     report.py --plot-data RESULTS.csv   install times, a line per payload, for plot.gp
@@ -12,6 +13,11 @@ import sys
 PEERS = ["nsis-zlib", "nsis-bzip2", "nsis-lzma", "wixl-msi", "xcopy"]
 # makensis of the same class: stored, LZ, block-sorting.
 BUILD_PEER = {"qvbuild-store": "nsis-none", "qvbuild-quorrel": "nsis-zlib", "qvbuild-brenvik": "nsis-bzip2"}
+# The goals: an install within 1.5x of NSIS with zlib for a stored or LZ
+# payload and of NSIS with bzip2 for the block-sorting codec; a build within
+# 1x of makensis of the same class.
+INSTALL_GOAL = {"qvbuild-store": "nsis-zlib", "qvbuild-quorrel": "nsis-zlib", "qvbuild-brenvik": "nsis-bzip2"}
+INSTALL_LIMIT, BUILD_LIMIT = 1.5, 1.0
 
 
 def number(text):
@@ -36,26 +42,59 @@ def label(key):
     return "%s: %s files, %.0f MB" % (shape, "{:,}".format(int(files)), int(size) / 1e6)
 
 
+def of(rows, key):
+    return [r for r in rows if (r["shape"], r["files"], r["bytes"]) == key]
+
+
+def installs(mine):
+    return {r["installer"]: number(r["install_s"]) for r in mine if r["check"] == "ok"}
+
+
 def table(rows, key):
-    mine = [r for r in rows if (r["shape"], r["files"], r["bytes"]) == key]
-    install = {r["installer"]: number(r["install_s"]) for r in mine if r["check"] == "ok"}
+    mine = of(rows, key)
+    install = installs(mine)
     build = {r["installer"]: number(r["build_s"]) for r in mine}
     loads = sorted(float(r["load"]) for r in mine)
     print("\n### %s (load %.1f to %.1f)\n" % (label(key), loads[0], loads[-1]))
-    print("| installer | build | size | install | " + " | ".join("x " + p for p in PEERS) + " | build x makensis |")
-    print("|---|---:|---:|---:|" + "---:|" * len(PEERS) + "---:|")
+    print("| installer | build | size | install | pace | " + " | ".join("x " + p for p in PEERS) +
+          " | build x makensis |")
+    print("|---|---:|---:|---:|---:|" + "---:|" * len(PEERS) + "---:|")
     for r in mine:
         name = r["installer"]
         took = install.get(name)
         shown = "%.1f s" % took if took else r["check"] + (" after %s s" % r["install_s"])
         size = int(r["size"])
         cells = [name, "%.1f s" % build[name] if build[name] else "-",
-                 "{:,} ({:.0f} %)".format(size, 100 * size / int(r["bytes"])), shown]
+                 "{:,} ({:.0f} %)".format(size, 100 * size / int(r["bytes"])), shown, r.get("pace") or "-"]
         ours = name.startswith(("qvbuild-", "wizard-"))
         cells += [ratio(took, install.get(p)) if ours else "" for p in PEERS]
         peer = BUILD_PEER.get("qvbuild-" + name.split("-", 1)[1]) if ours else None
         cells.append(ratio(build[name], build.get(peer)) + " " + peer if peer else "")
         print("| " + " | ".join(cells) + " |")
+
+
+def verdict(ours, theirs, peer, limit):
+    if not ours or not theirs:
+        return "- (no %s)" % peer if ours else "-"
+    return "%.2fx %s: %s" % (ours / theirs, peer, "met" if ours <= limit * theirs else "missed")
+
+
+def goals(rows):
+    print("\n### Goals\n")
+    print("| payload | ours | install x peer (goal <= %.1fx) | build x makensis (goal <= %.1fx) |"
+          % (INSTALL_LIMIT, BUILD_LIMIT))
+    print("|---|---|---|---|")
+    for key in payloads(rows):
+        mine = of(rows, key)
+        install = installs(mine)
+        build = {r["installer"]: number(r["build_s"]) for r in mine}
+        for name in INSTALL_GOAL:
+            if name not in build:
+                continue
+            peer, build_peer = INSTALL_GOAL[name], BUILD_PEER[name]
+            print("| %s | %s | %s | %s |" % (label(key), name,
+                                              verdict(install.get(name), install.get(peer), peer, INSTALL_LIMIT),
+                                              verdict(build[name], build.get(build_peer), build_peer, BUILD_LIMIT)))
 
 
 def plot_data(rows):
@@ -87,6 +126,7 @@ def main():
         return
     for key in payloads(rows):
         table(rows, key)
+    goals(rows)
 
 
 if __name__ == "__main__":
