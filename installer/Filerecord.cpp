@@ -32,3 +32,9 @@ bool ParseFileRecord(const std::string& Line, std::string& FileName, uint32_t& S
   Size = static_cast<uint32_t>(StrToIntDef(Line.substr(Colon + 1), 0));
   return true;
 }
+
+std::string FolderRecordPath(const std::string& Line) { return os::Cp932ToUtf8(std::string_view(Line).substr(2)); }
+
+std::string ShortcutFile(const std::string& LinkPath) {
+  return LinkPath.find(".lnk") == std::string::npos ? LinkPath + ".lnk" : LinkPath;
+}

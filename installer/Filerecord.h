@@ -1,5 +1,6 @@
 #pragma once
-// The file records of the install script "Setup.dat".
+// The records of the install script "Setup.dat", and the paths its
+// records and shortcut slots name.
 //
 // A file record is "F", a separator, the pack entry name, "=", the
 // destination, ":" and the decimal size. Lines are Shift-JIS bytes as stored;
@@ -18,3 +19,10 @@
 // hold a drive letter; because the first "=" ends the name, only the
 // destination may hold "=".
 bool ParseFileRecord(const std::string& Line, std::string& FileName, uint32_t& Size, std::string& DestPath);
+
+// The folder of a folder record ("D", separator, path) as UTF-8, macro unexpanded.
+std::string FolderRecordPath(const std::string& Line);
+
+// The file of a shortcut slot's link path (its macro expanded already):
+// ".lnk" is appended unless the path holds it anywhere.
+std::string ShortcutFile(const std::string& LinkPath);

@@ -15,8 +15,6 @@
 #include "StringList.h"
 #include "SysUtils.h"
 #include "os/Machine.h"
-#include "Application.h"
-#include "Encoding.h"
 #include "os/Shell.h"
 
 namespace {
@@ -74,13 +72,6 @@ bool IsSameOrBelow(const std::string& Dir, const std::string& Folder) {
   return !Folder.empty() && UpperCase(Dir).compare(0, Folder.size(), UpperCase(Folder)) == 0;
 }
 
-// Folders the system names beside those of the folder table: none may be
-// the install folder itself.
-constexpr int CSIDL_PROFILE = 40;
-constexpr int CSIDL_PROGRAM_FILESX86 = 42;
-constexpr int CSIDL_PROGRAM_FILES_COMMON = 43;
-constexpr int CSIDL_PROGRAM_FILES_COMMONX86 = 44;
-
 // Where Windows lists the installed programs, for 64-bit and for 32-bit ones.
 const char* const ProgramLists[] = {
     "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall",
@@ -132,19 +123,6 @@ bool TInstallForm::IsFixedDrive(uint8_t Drive) { return os::GetDriveKind(DriveRo
 
 bool TInstallForm::DriveExists(uint8_t Drive) { return os::GetDriveKind(DriveRoot(Drive)) != os::dtNoRootDir; }
 
-bool TInstallForm::IsSystemFolder(const std::string& Dir) {
-  const std::string Windows = FFolders.System[sfWindows];
-  if (IsSameOrBelow(Dir, Windows) || IsSameOrBelow(Dir, FFolders.System[sfSystem])) return true;
-  for (const std::string& Folder : FFolders.System)
-    if (SameText(Dir, Folder)) return true;
-  for (const int Csidl :
-       {CSIDL_PROFILE, CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES_COMMONX86}) {
-    std::string Folder;
-    if (os::GetSpecialFolderPath(0, Csidl, Folder) && SameText(Dir, AddLastDelimiter(Folder))) return true;
-  }
-  return false;
-}
-
 bool TInstallForm::IsOtherProductFolder(const std::string& Dir) {
   TRegistry Registry;
   Registry.SetRootKey(HKEY_LOCAL_MACHINE);
@@ -169,6 +147,7 @@ bool TInstallForm::IsOtherProductFolder(const std::string& Dir) {
 }
 
 bool TInstallForm::ConfirmRegistry() {
+  if (!InstData->UpdateDir.empty()) return true;  // the entries are the older version's, to be updated
   TRegistry Registry;
   Registry.SetRootKey(HKEY_LOCAL_MACHINE);
   bool Ok = true;
@@ -243,7 +222,7 @@ void TInstallForm::CheckDestination() {
   if (Drive == diNoDrive) return Refuse("インストール先が不正です。");
   if (!DriveExists(uint8_t(Drive))) return Refuse(std::string(1, char('A' + Drive)) + "ドライブは存在しません。");
   if (!IsFixedDrive(uint8_t(Drive))) return Refuse("ハードディスク以外にはインストールできません。");
-  if (IsSystemFolder(Dir)) return Refuse("システムのフォルダにはインストールできません。");
+  if (IsSystemFolder(Dir, FFolders.System)) return Refuse("システムのフォルダにはインストールできません。");
   if (IsOtherProductFolder(Dir))
     return Refuse("指定されたフォルダには、別のアプリケーションがインストールされています。");
 
@@ -263,7 +242,8 @@ void TInstallForm::CheckDestination() {
 
   const std::string Folder = CutLastDelimiter(Dir);
   if (FolderIsExist(Folder)) {
-    if (FileIsExist(Dir + "Uninst.exe")) {
+    const bool Updating = !InstData->UpdateDir.empty() && SameText(Dir, InstData->UpdateDir);
+    if (!Updating && FileIsExist(Dir + "Uninst.exe")) {
       return Refuse("指定されたファルダには、別のアプリケーションがインストールされている可能性があります。");
     }
     InstallLog.Write("インストール先 " + Dir + ": 既存のフォルダにインストールします。");

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "Application.h"
-#include "DefaultPicture.h"
 #include "ExitCodes.h"
 #include "InstallLog.h"
 #include "Installu.h"
@@ -14,6 +13,7 @@
 #include "Oxwen.h"
 #include "Streams.h"
 #include "WizardIds.h"
+#include "Wizardframe.h"
 #include "os/ShellNamespace.h"
 #include "os/WindowHandle.h"
 
@@ -114,26 +114,10 @@ public:
 }  // namespace
 
 TInstallForm::TInstallForm(TComponent* AOwner) : TForm(AOwner) {
-  SetClientSize(480, 360);
+  SetUpWizardWindow(*this);
   SetCaption("QVInstall");
-  SetBorderStyle(bsSingle);
-  SetBorderIcons(biSystemMenu | biMinimize);
-  SetPosition(poScreenCenter);
-  SetColor(clBtnFace);
-  Font()->SetName("ＭＳ Ｐゴシック");
-  Font()->SetHeight(-16);
-  Font()->SetCharset(SHIFTJIS_CHARSET);
-
-  PicturePanel = Place(new TPanel(this), wcPicturePanel, 0, 0, 160, 320);
-  PicturePanel->SetBevelOuter(bvNone);
-  PictureImage = Place(new TImage(PicturePanel), wcPictureImage, 0, 0, 160, 320);
-  TJPEGImage Picture;
-  Picture.LoadFromBytes(DefaultPicture, DefaultPictureSize);
-  PictureImage->Picture()->Assign(&Picture);
-
-  ButtonPanel = Place(new TPanel(this), wcButtonPanel, 0, 320, 479, 39);
-  ButtonPanel->SetBevelInner(bvLowered);
-  ButtonPanel->Font()->SetHeight(-13);
+  PicturePanel = AddPictureStrip(*this, wcPicturePanel, wcPictureImage, PictureImage);
+  ButtonPanel = AddButtonStrip(*this, wcButtonPanel);
   BackButton = Button(ButtonPanel, wcBackButton, 180, 8, 91, "< 戻る(&B)");
   BackButton->SetEnabled(false);
   NextButton = Button(ButtonPanel, wcNextButton, 280, 8, 91, NextCaption);
@@ -143,11 +127,7 @@ TInstallForm::TInstallForm(TComponent* AOwner) : TForm(AOwner) {
   MessagePanel->SetColor(clWhite);
   MessagePanel->Font()->SetHeight(-13);
   MessageMemo = Place(new TMemo(MessagePanel), wcMessageMemo, 16, 16, 288, 160);
-  MessageMemo->SetReadOnly(true);
-  MessageMemo->SetBorderStyle(bsNone);
-  MessageMemo->SetColor(clWhite);
-  MessageMemo->SetTabStop(false);
-  MessageMemo->SetImeMode(imClose);
+  SetUpMessageMemo(*MessageMemo);
   ConfirmCheckBox = Place(new TCheckBox(MessagePanel), wcConfirmCheckBox, 24, 200, 261, 21);
   ConfirmCheckBox->SetCaption("Confirm");
   ConfirmCheckBox->SetChecked(true);
@@ -229,6 +209,7 @@ void TInstallForm::FormCreate(TComponent*) {
     if (!MainPack.Opened()) return Fail(NoDataText, ecDataDamaged);
     LoadPicture();
     FFolders.InitFolders(os::ControlWindowHandle(*this), InstData->DefaultDir);
+    if (!InstData->UpdateDir.empty()) FFolders.InstallDir = InstData->UpdateDir;  // an update keeps its folder
     if (!InstData->Loaded) return Fail(InstData->ScriptDamaged ? DamagedDataText : NoScriptText, ecDataDamaged);
     EstimateSpace();
     SetCaption(InstData->ProductName + " インストーラー");
@@ -319,6 +300,12 @@ bool TInstallForm::ShowTextPage(const std::string& Name, TRichEdit& Viewer, int 
 
 void TInstallForm::ShowPath() {
   PathEdit->SetText(FFolders.InstallDir);
+  if (!InstData->UpdateDir.empty()) {
+    PathLabel4->SetCaption("更新では、インストールされているフォルダにインストールします。");
+    for (TControl* Choice :
+         {static_cast<TControl*>(PathEdit), static_cast<TControl*>(DefaultButton), static_cast<TControl*>(PathButton)})
+      Choice->SetEnabled(false);
+  }
   PathLabel5->SetVisible(false);
   PathLabel6->SetCaption("必要容量：" + std::to_string(static_cast<int32_t>(FInstallSizeMB)) + "MB");
   ShowPanel(cpPath);
@@ -466,7 +453,13 @@ void TInstallForm::DefaultButtonClick(TComponent*) {
   PathEdit->SetText(AddLastDelimiter(FFolders.ExpandMacro(InstData->DefaultDir)));
 }
 
-void TInstallForm::ChooseInstallDir(const std::string& Folder) { FFolders.InstallDir = AddLastDelimiter(Folder); }
+void TInstallForm::ChooseInstallDir(const std::string& Folder) {
+  if (!InstData->UpdateDir.empty()) {
+    InstallLog.Write("更新のため、インストール先は " + InstData->UpdateDir + " のままです: " + Folder);
+    return;
+  }
+  FFolders.InstallDir = AddLastDelimiter(Folder);
+}
 
 void TInstallForm::InstallSilently() {
   FSilent = true;

@@ -13,11 +13,11 @@
 #include <set>
 #include <string>
 
+#include "Exception.h"
+#include "ExitCodes.h"
 #include "Forms.h"
 #include "Instfunc.h"
-#include "ExitCodes.h"
 #include "Startup.h"
-#include "Exception.h"
 
 class TOxFolder;
 class TOxPack;
@@ -135,7 +135,8 @@ public:
   void ShowMessagePage(const std::string& Text);
 
   // --- Command line ------------------------------------------------------
-  // The install folder /D= gives, in place of the script's default.
+  // The install folder /D= gives, in place of the script's default; an
+  // update keeps the installed folder.
   void ChooseInstallDir(const std::string& Folder);
   // /S: the way the wizard goes, without its pages and without a question
   // (each is answered as docs/command-line.md says), the run at once. The
@@ -161,9 +162,6 @@ public:
   void CheckDestination();
   // The drive has a root folder: it exists.
   bool DriveExists(uint8_t Drive);
-  // Windows' own folders and what lies below them, and each folder the
-  // system names for everyone's use (program files, desktops, menus ...).
-  bool IsSystemFolder(const std::string& Dir);
   // The install folder of another product in Windows' list of installed
   // programs, or a folder below it.
   bool IsOtherProductFolder(const std::string& Dir);
@@ -183,8 +181,15 @@ public:
   void ForceFolder(const std::string& Path);
   // A shell link at Link to Target; both may begin with a path macro.
   bool CreateShortcut(const std::string& Target, const std::string& Link);
-  // The uninstall entry and the application key.
-  void WriteUninstallEntry(TRegistry& Registry);
+  // The uninstall entry and the application key. UninstallerSize is the
+  // size of the "Uninst.exe" written, -1 when the main pack has none.
+  void WriteUninstallEntry(TRegistry& Registry, int64_t UninstallerSize);
+  // The bytes the script's file records install.
+  uint64_t InstalledBytes() const;
+  // Updating: the script the installed uninstaller carries goes into the
+  // install folder as the next "Uninst<n>.pak", so the uninstaller written
+  // next removes the files of both versions. Raises when it cannot be saved.
+  void KeepInstalledScript();
   // The script's custom registry values.
   void WriteCustomValues(TRegistry& Registry);
   // Mode 0: Data as it is; 1: with its path macro expanded; else nothing.

@@ -2,25 +2,58 @@
 // script's custom values) and the one removal the installer does: the
 // rollback after a cancel.
 
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
 #include "Filerecord.h"
 #include "InstallLog.h"
 #include "Installf.h"
 #include "Installrun.h"
 #include "Installu.h"
+#include "Oxpack.h"
 #include "Oxwen.h"
 #include "Registry.h"
+#include "Sfxstream.h"
 #include "StringList.h"
 #include "SysUtils.h"
 #include "os/Files.h"
 #include "os/Install.h"
 
-void TInstallForm::WriteUninstallEntry(TRegistry& Registry) {
+namespace {
+
+// "20240131": the form the list of installed programs reads.
+std::string DateText(const os::TLocalDate& Date) {
+  char Text[16];
+  std::snprintf(Text, sizeof Text, "%04d%02d%02d", Date.Year, Date.Month, Date.Day);
+  return Text;
+}
+
+// KiB, rounded up, as the list of installed programs shows sizes.
+int32_t SizeInKiB(uint64_t Bytes) { return static_cast<int32_t>((Bytes + 1023) / 1024); }
+
+}  // namespace
+
+uint64_t TInstallForm::InstalledBytes() const {
+  const TStringList& Records = *InstData->Records;
+  uint64_t Bytes = 0;
+  for (int I = 0; I < Records.Count(); ++I) {
+    const std::string& Line = Records[I];
+    std::string Name, Dest;
+    uint32_t Size = 0;
+    if (!Line.empty() && Line[0] != 'D' && ParseFileRecord(Line, Name, Size, Dest)) Bytes += Size;
+  }
+  return Bytes;
+}
+
+void TInstallForm::WriteUninstallEntry(TRegistry& Registry, int64_t UninstallerSize) {
   const TInstData& Data = *InstData;
   const std::string& InstallDir = FFolders.InstallDir;
   Registry.SetRootKey(HKEY_LOCAL_MACHINE);
   if (Registry.OpenKey(UninstallKey(Data.ProductId), true)) {
     Registry.WriteString("DisplayName", Data.ProductName);
-    Registry.WriteString("UninstallString", InstallDir + "Uninst.exe");
+    // A main pack without an uninstaller leaves nothing to point at.
+    if (UninstallerSize >= 0) Registry.WriteString("UninstallString", InstallDir + "Uninst.exe");
     const std::string Icon = FFolders.ExpandMacro(Data.Shortcuts[0].TargetPath);
     if (!Icon.empty() && IsExeName(Icon)) Registry.WriteString("DisplayIcon", Icon + ",0");
     Registry.WriteString("InstallLocation", InstallDir);
@@ -30,6 +63,9 @@ void TInstallForm::WriteUninstallEntry(TRegistry& Registry) {
     Registry.WriteString("DisplayVersion", std::to_string(Data.MajorVersion) + "." + std::to_string(Data.MinorVersion));
     Registry.WriteInteger("NoModify", 1);
     Registry.WriteInteger("NoRepair", 1);
+    Registry.WriteInteger("EstimatedSize",
+                          SizeInKiB(InstalledBytes() + uint64_t(std::max<int64_t>(UninstallerSize, 0))));
+    Registry.WriteString("InstallDate", DateText(os::GetLocalDate()));
     Registry.CloseKey();
   }
   if (!Data.RegistryKey.empty()) {
@@ -41,30 +77,41 @@ void TInstallForm::WriteUninstallEntry(TRegistry& Registry) {
   }
 }
 
+void TInstallForm::KeepInstalledScript() {
+  const std::string Installed = FFolders.InstallDir + "Uninst.exe";
+  if (!FileIsExist(Installed)) return;
+  std::unique_ptr<TSFXStream> Carried;
+  try {
+    Carried = std::make_unique<TSFXStream>(Installed);
+  } catch (const EStreamError&) {
+    return;  // an uninstaller that cannot be read carries nothing to keep
+  }
+  {
+    TOxPack Pack;
+    const bool HasScript = Pack.LoadPackStream(Carried.get()) && Pack.CheckFileName("Setup.dat") >= 0;
+    Pack.EndPack();
+    if (!HasScript) return;
+  }
+  int Number = 1;
+  while (FileIsExist(FFolders.InstallDir + KeptScriptName(Number))) ++Number;
+  const std::string Kept = FFolders.InstallDir + KeptScriptName(Number);
+  bool Saved = false;
+  try {
+    TFileStream Copy(Kept, fmCreate);
+    Copy.CopyFrom(*Carried, 0);
+    Saved = true;
+  } catch (const EStreamError&) {
+  }
+  if (Saved) return;
+  os::FileDelete(Kept);  // a part of a script would stop the uninstaller
+  RaiseError("ファイル「" + Kept + "」を作成できません。");
+}
+
 void TInstallForm::WriteCustomValues(TRegistry& Registry) {
   const TInstData& Data = *InstData;
-  std::string Key;
-  switch (Data.RegRoot) {
-    case 0:
-      Registry.SetRootKey(HKEY_LOCAL_MACHINE);
-      if (!Data.RegistryKey.empty()) {
-        Key = "SOFTWARE\\" + Data.RegistryKey;
-        if (!Data.RegSubKey.empty()) Key += "\\" + Data.RegSubKey;
-      }
-      break;
-    case 2:
-      Registry.SetRootKey(HKEY_CURRENT_USER);
-      Key = Data.RegSubKey;
-      break;
-    case 3:
-      Registry.SetRootKey(HKEY_CLASSES_ROOT);
-      Key = Data.RegSubKey;
-      break;
-    default:  // 1, and any value the script should not hold
-      Registry.SetRootKey(HKEY_LOCAL_MACHINE);
-      Key = Data.RegSubKey;
-      break;
-  }
+  os::TRegistryRoot Root = HKEY_LOCAL_MACHINE;
+  const std::string Key = Data.CustomValuesKey(Root);
+  Registry.SetRootKey(Root);
   if (Key.empty() || !Registry.OpenKey(Key, true)) return;
   for (const TRegValue& Value : Data.RegValues)
     if (!Value.Name.empty()) WriteRegValue(Registry, Value.Name, Value.Data, Value.Mode);

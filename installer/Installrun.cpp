@@ -81,8 +81,6 @@ std::string Shortened(const std::string& Text, size_t Limit) {
 
 bool IsExeName(const std::string& Path) { return UpperCase(ExtractFileExt(Path)) == ".EXE"; }
 
-std::string FolderRecordPath(const std::string& Line) { return os::Cp932ToUtf8(std::string_view(Line).substr(2)); }
-
 void TInstallForm::FormIdle(bool& Done) {
   Application->OnIdle = nullptr;  // the run happens once
   Done = true;
@@ -92,13 +90,18 @@ void TInstallForm::FormIdle(bool& Done) {
   try {
     ForceFolder(CutLastDelimiter(FFolders.InstallDir));
     ExtractFiles();
-    if (InstData->MainPack->CheckFileName("Uninst.exe") >= 0)
+    if (!InstData->UpdateDir.empty()) KeepInstalledScript();
+    int64_t UninstallerSize = -1;
+    const int Uninstaller = InstData->MainPack->CheckFileName("Uninst.exe");
+    if (Uninstaller >= 0) {
       WritePackFile(*InstData->MainPack, FFolders.InstallDir + "Uninst.exe", "Uninst.exe");
+      UninstallerSize = InstData->MainPack->GetFileSize(Uninstaller);
+    }
     for (const TShortcut& Shortcut : InstData->Shortcuts)
       if (!Shortcut.LinkPath.empty()) CreateShortcut(Shortcut.TargetPath, Shortcut.LinkPath);
     TRegistry Registry;
     Registry.OnWrite = LogRegistryValue;
-    WriteUninstallEntry(Registry);
+    WriteUninstallEntry(Registry, UninstallerSize);
     WriteCustomValues(Registry);
     Application->ExitCode = ecSuccess;
     if (!InstData->RunPath.empty()) {
@@ -239,9 +242,8 @@ void TInstallForm::ForceFolder(const std::string& Path) {
 
 bool TInstallForm::CreateShortcut(const std::string& Target, const std::string& Link) {
   const std::string TargetPath = FFolders.ExpandMacro(Target);
-  std::string LinkPath = FFolders.ExpandMacro(Link);
+  const std::string LinkPath = ShortcutFile(FFolders.ExpandMacro(Link));
   const std::string WorkingFolder = ExtractFileDir(TargetPath);
-  if (LinkPath.find(".lnk") == std::string::npos) LinkPath += ".lnk";
   ForceFolder(ExtractFileDir(LinkPath));
   const bool Made = os::CreateShellLink(TargetPath, WorkingFolder, LinkPath);
   InstallLog.Write((Made ? "ショートカット: " : "ショートカットを作成できません: ") + LinkPath + " → " + TargetPath);

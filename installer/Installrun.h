@@ -5,5 +5,3 @@
 
 // The path's extension is ".exe" in any case.
 bool IsExeName(const std::string& Path);
-// The folder of a folder record ("D", separator, path) as UTF-8, macro unexpanded.
-std::string FolderRecordPath(const std::string& Line);

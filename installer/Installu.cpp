@@ -1,5 +1,7 @@
 #include "Installu.h"
 
+#include "Application.h"
+#include "Instfunc.h"
 #include "Oxpack.h"
 #include "Oxwen.h"
 #include "Registry.h"
@@ -22,42 +24,52 @@ std::string TextLine(const TStringList& Lines, int Index) { return os::Cp932ToUt
 int IntegerLine(const TStringList& Lines, int Index, int Default) { return StrToIntDef(Lines[Index], Default); }
 bool FlagLine(const TStringList& Lines, int Index) { return IntegerLine(Lines, Index, 0) != 0; }
 
+// Versions compare by their major number, then their minor one.
+bool IsNewerVersion(int Major, int Minor, int OtherMajor, int OtherMinor) {
+  return Major != OtherMajor ? Major > OtherMajor : Minor > OtherMinor;
+}
+
+std::string VersionText(int Major, int Minor) { return std::to_string(Major) + "." + std::to_string(Minor); }
+
 }  // namespace
 
 TInstData::TInstData() : TInstData(ExtractFilePath(os::ModuleFileName())) {}
 
-TInstData::TInstData(const std::string& ASourceDir) : SourceDir(ASourceDir) {
+TInstData::TInstData(const std::string& ASourceDir) : TInstData(ASourceDir, FindMainPack()) {}
+
+TInstData::TInstData(const std::string& ASourceDir, TStream* Stream) : PackStream(Stream), SourceDir(ASourceDir) {
   MainPack = new TOxPack(nullptr);
   DataPack = new TOxPack(nullptr);
   for (TOxPack* Pack : {MainPack, DataPack}) {
     Pack->SetReadOnly(true);
     Pack->CrcMode = cmNon;
   }
-  OpenMainPack();
-}
-
-void TInstData::OpenMainPack() {
-  try {
-    PackStream = new TResourceStream("PACKDATA");
-  } catch (const Exception&) {
-    PackStream = nullptr;
-  }
-  // A zero-length resource holds no pack: the file is tried instead.
-  if (PackStream && PackStream->Size() == 0) {
-    delete PackStream;
-    PackStream = nullptr;
-  }
-  if (!PackStream && FileIsExist("Setup.pak")) {
-    try {
-      PackStream = new TFileStream("Setup.pak", fmOpenRead | fmShareDenyWrite);
-    } catch (const Exception&) {
-      PackStream = nullptr;
-    }
-  }
   if (!PackStream || !MainPack->LoadPackStream(PackStream)) {
     delete PackStream;
     PackStream = nullptr;
   }
+}
+
+TStream* TInstData::FindMainPack() {
+  TStream* Stream = nullptr;
+  try {
+    Stream = new TResourceStream("PACKDATA");
+  } catch (const Exception&) {
+    Stream = nullptr;
+  }
+  // A zero-length resource holds no pack: the file is tried instead.
+  if (Stream && Stream->Size() == 0) {
+    delete Stream;
+    Stream = nullptr;
+  }
+  if (!Stream && FileIsExist("Setup.pak")) {
+    try {
+      Stream = new TFileStream("Setup.pak", fmOpenRead | fmShareDenyWrite);
+    } catch (const Exception&) {
+      Stream = nullptr;
+    }
+  }
+  return Stream;
 }
 
 TInstData::~TInstData() {
@@ -133,9 +145,51 @@ std::string TInstData::InstalledUninstaller() const {
   return !Uninstaller.empty() && FileIsExist(Uninstaller) ? Uninstaller : "";
 }
 
-bool TInstData::RunExistingUninstaller() {
+bool TInstData::InstalledVersion(int32_t& Major, int32_t& Minor) const {
+  TRegistry Registry;
+  Registry.SetRootKey(HKEY_LOCAL_MACHINE);
+  return Registry.OpenKey(UninstallKey(ProductId), false) && Registry.ReadInteger("VersionMajor", Major) &&
+         Registry.ReadInteger("VersionMinor", Minor);
+}
+
+bool TInstData::InstalledIsOlder() const {
+  int32_t Major = 0, Minor = 0;
+  return InstalledVersion(Major, Minor) && IsNewerVersion(MajorVersion, MinorVersion, Major, Minor);
+}
+
+bool TInstData::RunExistingUninstaller(bool AskToUpdate) {
   const std::string Uninstaller = InstalledUninstaller();
   if (Uninstaller.empty()) return false;
-  os::ShellExecuteFile(Uninstaller, "", "");
-  return true;
+  int32_t Major = 0, Minor = 0;
+  if (!InstalledVersion(Major, Minor) || !IsNewerVersion(MajorVersion, MinorVersion, Major, Minor)) {
+    os::ShellExecuteFile(Uninstaller, "", "");
+    return true;
+  }
+  if (AskToUpdate) {
+    const std::string Question = "「" + ProductName + "」のバージョン" + VersionText(Major, Minor) +
+                                 "がインストールされています。\nバージョン" + VersionText(MajorVersion, MinorVersion) +
+                                 "に更新しますか？";
+    if (Application->MessageBox(Question, "更新確認", mbOkCancel | mbIconQuestion) != idOk) return true;
+  }
+  // An update keeps the folder the installed version's uninstaller is in.
+  UpdateDir = ExtractFilePath(Uninstaller);
+  return false;
+}
+
+std::string TInstData::CustomValuesKey(os::TRegistryRoot& Root) const {
+  switch (RegRoot) {
+    case 0:
+      Root = HKEY_LOCAL_MACHINE;
+      if (RegistryKey.empty()) return "";
+      return RegSubKey.empty() ? "SOFTWARE\\" + RegistryKey : "SOFTWARE\\" + RegistryKey + "\\" + RegSubKey;
+    case 2:
+      Root = HKEY_CURRENT_USER;
+      return RegSubKey;
+    case 3:
+      Root = HKEY_CLASSES_ROOT;
+      return RegSubKey;
+    default:  // 1, and any value the script should not hold
+      Root = HKEY_LOCAL_MACHINE;
+      return RegSubKey;
+  }
 }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+#include "os/Registry.h"
+
 class TMemoryStream;
 class TOxPack;
 class TSFXStream;
@@ -47,12 +49,23 @@ inline std::string UninstallKey(const std::string& ProductId) {
   return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + ProductId;
 }
 
+// The uninstaller carries its product's script as a pack appended to the
+// program (see docs/uninstaller.md). Installing over an older version keeps
+// that version's pack in the install folder under the first free name of
+// "Uninst1.pak", "Uninst2.pak" ..., so the uninstaller removes what every
+// version installed.
+inline std::string KeptScriptName(int Number) { return "Uninst" + std::to_string(Number) + ".pak"; }
+
 class TInstData {
 public:
   // The source folder is the running executable's folder.
   TInstData();
   // The source folder is SourceDir as given (with its trailing backslash).
   explicit TInstData(const std::string& SourceDir);
+  // The main pack is read from Stream, which is this object's from here on
+  // (null: there is none), instead of being looked for: how the uninstaller
+  // reads the script it carries.
+  TInstData(const std::string& SourceDir, TStream* Stream);
   // Closes the packs before it frees the streams they read.
   ~TInstData();
   TInstData(const TInstData&) = delete;
@@ -67,10 +80,22 @@ public:
   // fails its CRC, does not decode or claims more than Limit bytes.
   TEntryRead ReadEntry(const std::string& Name, int Limit, std::unique_ptr<TMemoryStream>& Content);
   // When the product is registered as installed and its "UninstallString"
-  // names an existing file, opens that file and returns true.
-  bool RunExistingUninstaller();
+  // names an existing file, opens that file and returns true: the installer
+  // ends. A script of a newer version (MajorVersion, MinorVersion) than the
+  // registered one offers to update instead: with AskToUpdate the user is
+  // asked, and only OK goes on (without AskToUpdate it goes on at once); going
+  // on sets UpdateDir to the installed folder and returns false. Declining
+  // returns true too.
+  bool RunExistingUninstaller(bool AskToUpdate);
   // The file RunExistingUninstaller would open; empty when there is none.
   std::string InstalledUninstaller() const;
+  // Whether the product is registered with an older version than this
+  // script's, so that installing updates it.
+  bool InstalledIsOlder() const;
+
+  // Where the custom registry values go (header lines 25, 26 and 4): the
+  // root, and the key below it; empty when they go nowhere.
+  std::string CustomValuesKey(os::TRegistryRoot& Root) const;
 
   TStream* PackStream = nullptr;  // "PACKDATA" resource or "Setup.pak"; null when neither is usable
   TOxPack* MainPack = nullptr;
@@ -101,8 +126,16 @@ public:
   // The record lines after the header, raw Shift-JIS; null until LoadScript succeeds.
   TStringList* Records = nullptr;
 
+  // The install folder of the older version this installation updates,
+  // with its trailing backslash; empty for a new installation.
+  std::string UpdateDir;
+
 private:
-  void OpenMainPack();
+  // The version registered for the product; false when it has none.
+  bool InstalledVersion(int32_t& Major, int32_t& Minor) const;
+  // The "PACKDATA" resource, else the file "Setup.pak" in the current
+  // folder; null when neither can be opened.
+  static TStream* FindMainPack();
 };
 
 extern TInstData* InstData;

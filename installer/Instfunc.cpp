@@ -187,3 +187,32 @@ void TFolderTable::InitFolders(os::TWindowHandle Owner, const std::string& Defau
   InstallDir.clear();
   InstallDir = AddLastDelimiter(ExpandMacro(DefaultDir));
 }
+
+namespace {
+
+// Folders the system names beside those of the table.
+constexpr int CSIDL_PROFILE = 40;
+constexpr int CSIDL_PROGRAM_FILESX86 = 42;
+constexpr int CSIDL_PROGRAM_FILES_COMMON = 43;
+constexpr int CSIDL_PROGRAM_FILES_COMMONX86 = 44;
+
+// A begins with B, case not counting.
+bool StartsWithText(const std::string& A, const std::string& B) {
+  return !B.empty() && A.size() >= B.size() && SameText(A.substr(0, B.size()), B);
+}
+
+}  // namespace
+
+bool IsSystemFolder(const std::string& Dir, const TSystemFolders& Folders) {
+  const std::string Folder = AddLastDelimiter(Dir);
+  if (Folder.size() == 3 && Folder[1] == ':' && Folder[2] == '\\') return true;
+  if (StartsWithText(Folder, Folders[sfWindows]) || StartsWithText(Folder, Folders[sfSystem])) return true;
+  for (const std::string& System : Folders)
+    if (StartsWithText(System, Folder)) return true;  // the folder itself, or one above it
+  for (const int Csidl :
+       {CSIDL_PROFILE, CSIDL_PROGRAM_FILESX86, CSIDL_PROGRAM_FILES_COMMON, CSIDL_PROGRAM_FILES_COMMONX86}) {
+    std::string Path;
+    if (os::GetSpecialFolderPath(0, Csidl, Path) && StartsWithText(AddLastDelimiter(Path), Folder)) return true;
+  }
+  return false;
+}

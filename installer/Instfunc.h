@@ -74,3 +74,11 @@ std::string CutLastDelimiter(const std::string& Text);
 // CutMacroDelimiter, then appends a backslash unless the text is empty or
 // already ends with "\" or ">" (a bare macro's entry ends with one itself).
 std::string AddLastDelimiter(const std::string& Text);
+
+// Whether a product may not have Dir (with or without its trailing
+// backslash) for its own folder, nor remove it: a drive root, the Windows
+// and system folders and what lies inside them, a folder of the table or
+// one holding such a folder (the profiles above the desktop ...), and the
+// user's profile, the 32-bit and the common program folders. Case does not
+// count.
+bool IsSystemFolder(const std::string& Dir, const TSystemFolders& Folders);

@@ -43,31 +43,6 @@ void TellException(const TSetupOptions& Options, const Exception& E) {
   if (!Options.Silent) Application->ShowException(E);
 }
 
-// The first launch of a multi-file install: the media may have to change
-// while files are copied, so the installer runs on from a temporary copy,
-// given the user's options. Only whether the copy started is looked at:
-// this process ends whatever happened.
-bool RelaunchFromTempCopy(const std::string& Options) {
-  const std::string OwnPath = os::ModuleFileName();
-  const std::string CopyPath = os::CreateTempFile(os::TempFolder(), "QMX");
-  os::CopyFileOver(OwnPath, CopyPath);
-  const os::TKernelHandle Self = os::OpenOwnProcessForWait();
-  InstallLog.Write("一時コピーで続行します: " + CopyPath);
-  // The copy carries the log on; two processes writing it would overwrite each other's lines.
-  InstallLog.Close();
-  const bool Started = os::StartProcess(FormatRelaunchCommand(CopyPath, Self, OwnPath, Options));
-  os::CloseKernelHandle(Self);
-  os::DeleteAtRestart(CopyPath);
-  return Started;
-}
-
-// The relaunched copy starts its work once the first process has ended.
-void WaitForFirstProcess(const std::string& HandleArgument) {
-  const os::TKernelHandle Parent = std::atol(HandleArgument.c_str());
-  os::WaitForHandle(Parent);
-  os::CloseKernelHandle(Parent);
-}
-
 TExitCode RunWizardShowingErrors(const TRunWizard& RunWizard, const TSetupOptions& Options) {
   try {
     Application->Title = StartupTitle;
@@ -95,9 +70,26 @@ TExitCode RunWithCom(const TCommandLine& CommandLine, const TSetupOptions& Optio
     InstData = Relaunched ? new TInstData(ExtractFilePath(Args[1])) : new TInstData();
     InstData->LoadScript();  // a script that does not load shows on the form's page
     LogScript();
-    // A silent run opens no uninstaller: that would be a window.
     const std::string Uninstaller = InstData->InstalledUninstaller();
-    if (Options.Silent ? !Uninstaller.empty() : InstData->RunExistingUninstaller()) {
+    bool Ends = false;
+    if (Options.Silent) {
+      // A silent run opens no uninstaller (that would be a window) and asks
+      // nothing: a newer version updates, the same or an older one ends here.
+      Ends = !Uninstaller.empty() && !InstData->InstalledIsOlder();
+      if (!Uninstaller.empty() && !Ends) InstData->UpdateDir = ExtractFilePath(Uninstaller);
+    } else {
+      // A relaunched copy was started only after its first process was told
+      // to update: it does not ask again.
+      Ends = InstData->RunExistingUninstaller(!Relaunched);
+    }
+    if (Ends && InstData->InstalledIsOlder()) {
+      InstallLog.Write("更新を取りやめました。");
+      FreeInstData();
+      return ecCancelled;
+    }
+    if (!InstData->UpdateDir.empty())
+      InstallLog.Write("インストール済みのバージョンを更新します: " + InstData->UpdateDir);
+    if (Ends) {
       InstallLog.Write((Options.Silent ? "インストール済みです。アンインストーラー: "
                                        : "インストール済みのため、アンインストーラーを起動しました: ") +
                        Uninstaller);
@@ -136,7 +128,15 @@ TExitCode RunWithCom(const TCommandLine& CommandLine, const TSetupOptions& Optio
     FreeInstData();
     return ecAlreadyRunning;
   }
-  const os::TKernelHandle Mutex = os::CreateNamedMutex(MutexName);
+  // Two installers started together can both find no mutex above; only one
+  // of them creates it, and the other learns so here.
+  bool Existed = false;
+  const os::TKernelHandle Mutex = os::CreateNamedMutex(MutexName, Existed);
+  if (Existed) {
+    os::CloseKernelHandle(Mutex);
+    FreeInstData();
+    return ecAlreadyRunning;
+  }
   const TExitCode Code = RunWizardShowingErrors(RunWizard, Options);
   os::ReleaseNamedMutex(Mutex);
   FreeInstData();
@@ -171,6 +171,26 @@ TExitCode RunSetup(const TCommandLine& CommandLine, const TSetupOptions& Options
 }
 
 }  // namespace
+
+bool RelaunchFromTempCopy(const std::string& Options) {
+  const std::string OwnPath = os::ModuleFileName();
+  const std::string CopyPath = os::CreateTempFile(os::TempFolder(), "QMX");
+  os::CopyFileOver(OwnPath, CopyPath);
+  const os::TKernelHandle Self = os::OpenOwnProcessForWait();
+  InstallLog.Write("一時コピーで続行します: " + CopyPath);
+  // The copy carries the log on; two processes writing it would overwrite each other's lines.
+  InstallLog.Close();
+  const bool Started = os::StartProcess(FormatRelaunchCommand(CopyPath, Self, OwnPath, Options));
+  os::CloseKernelHandle(Self);
+  os::DeleteAtRestart(CopyPath);
+  return Started;
+}
+
+void WaitForFirstProcess(const std::string& HandleArgument) {
+  const os::TKernelHandle Parent = std::atol(HandleArgument.c_str());
+  os::WaitForHandle(Parent);
+  os::CloseKernelHandle(Parent);
+}
 
 std::string FormatRelaunchCommand(const std::string& CopyPath, os::TKernelHandle Handle, const std::string& StartPath,
                                   const std::string& Options) {

@@ -2,7 +2,8 @@
 // The installer's start-up: the command line and the log, the version
 // gate, the install information, the hand-over to an installed
 // uninstaller, the multi-file relaunch from a temporary copy and one
-// installer per product.
+// installer per product. The uninstaller starts its own temporary copy the
+// same way.
 
 #include <cstdint>
 #include <functional>
@@ -30,3 +31,14 @@ int RunInstaller(const TRunWizard& RunWizard);
 // options (already quoted, or empty).
 std::string FormatRelaunchCommand(const std::string& CopyPath, os::TKernelHandle Handle, const std::string& StartPath,
                                   const std::string& Options);
+
+// Copies the running program to a new file "QMX..." in the temporary folder
+// and starts the copy with the relaunch command line and Options; the copy
+// is deleted at the next restart. The log is closed first, for the copy to
+// carry it on. True when the copy started; this process ends either way,
+// and the copy starts its work with WaitForFirstProcess.
+bool RelaunchFromTempCopy(const std::string& Options);
+
+// Blocks until the process whose handle value HandleArgument holds (the
+// relaunch command line's second part) has ended, then closes the handle.
+void WaitForFirstProcess(const std::string& HandleArgument);

@@ -59,11 +59,7 @@ bool TOxPack::StreamWrite(TStream* Stream, const void* Buffer, int Count) {
 
 bool TOxPack::CallBackRead(unsigned char* Buffer, int Count) { return StreamRead(FReadStream, Buffer, Count); }
 
-bool TOxPack::CallBackWrite(unsigned char* Buffer, int Count) {
-  if (StreamWrite(FWriteStream, Buffer, Count)) return true;
-  FWriteFailed = true;
-  return false;
-}
+bool TOxPack::CallBackWrite(unsigned char* Buffer, int Count) { return StreamWrite(FWriteStream, Buffer, Count); }
 
 void TOxPack::CallBackProgress(int Percent) { DoProgress(Percent); }
 
@@ -176,8 +172,8 @@ bool TOxPack::EndPack() {
   bool Finished = true;
   if (FModified) Finished = Guarded(false, [&] { return FinishPack(); });
   DropTable();
-  FEncoders.reset();
-  FEncodedEntry.Clear();
+  FEncoder.reset();
+  FEncoded.reset();
   if (!FExternalStream) delete FStream;
   FStream = nullptr;
   FPackName.clear();

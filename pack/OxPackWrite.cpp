@@ -3,46 +3,11 @@
 
 #include "Oxpack.h"
 
-#include <cstdio>
 #include <cstring>
-#include <new>
 
 #include "Application.h"
 #include "Exception.h"
-#include "OxCodecs.h"
 #include "OxPackInternal.h"
-#include "os/Files.h"
-#include "os/NewFile.h"
-#include "os/Shell.h"
-
-namespace {
-
-std::string CannotOpenText(const std::string& Path) { return "ファイル" + Path + "が開けません。"; }
-
-// A file stream for AddFile: a file that cannot be opened or created raises
-// AddFile's own message.
-std::unique_ptr<TFileStream> OpenForAdd(const std::string& Path, uint16_t Mode) {
-  try {
-    return std::make_unique<TFileStream>(Path, Mode);
-  } catch (const EStreamError&) {
-    throw Exception(CannotOpenText(Path));
-  }
-}
-
-// The temporary file of one AddFile, removed on every way out. Declared
-// before the streams on it, so they are closed before it goes.
-struct TTempFile {
-  TTempFile() = default;
-  TTempFile(const TTempFile&) = delete;
-  TTempFile& operator=(const TTempFile&) = delete;
-  ~TTempFile() {
-    if (!Name.empty()) os::FileDelete(Name);
-  }
-
-  std::string Name;  // empty until the file is made
-};
-
-}  // namespace
 
 bool TOxPack::NewPack(const std::string& Name) {
   if (FReadOnly) return false;
@@ -108,56 +73,39 @@ bool TOxPack::AddFile(const std::string& Name, const std::string& SrcPath, int K
 
 bool TOxPack::StoreFile(const std::string& Name, const std::string& SrcPath, int Kind, bool SmallerOnly) {
   if (!NameIsFree(Name)) throw Exception("ファイル名" + Name + "が不正です。");
-  TTempFile Temp;
-  std::unique_ptr<TFileStream> Source = OpenForAdd(SrcPath, fmOpenRead | fmShareDenyWrite);
-  std::unique_ptr<TFileStream> PackedFile;  // the temporary file of an entry too large for memory
+  if (!FEncoded) FEncoded = std::make_unique<TOxEncodedFile>();
+  TOxEncodedFile& File = *FEncoded;
+  // The source and a temporary file are closed on every way out; the
+  // memory buffer stays for the next entry.
+  struct TClosing {
+    TOxEncodedFile& File;
+    ~TClosing() { File.Close(); }
+  } Closing{File};
+  File.Open(SrcPath);
+  if (int64_t(FHeader.DataSize) + File.Size() + 16 > INT32_MAX) throw Exception(OxTooLargeText(SrcPath));
+  Encoder().Encode(File, Kind, SmallerOnly, FMemoryEncodeLimit);
+  return AppendEncoded(Name, File);
+}
+
+bool TOxPack::AddEncoded(const std::string& Name, TOxEncodedFile& File) {
+  if (FReadOnly || !Opened() || !NameIsFree(Name)) return false;
+  if (int64_t(FHeader.DataSize) + File.StoredSize() + 16 > INT32_MAX) return false;
+  return Guarded(false, [&] { return AppendEncoded(Name, File); });
+}
+
+bool TOxPack::AppendEncoded(const std::string& Name, TOxEncodedFile& File) {
   TOxFileTable3 Record;
   MakeFTName(Name, Record);
   Record.Offset = FHeader.DataSize;
-  const int64_t Size = Source->Size();
-  // Sizes and offsets are signed 32-bit in the table.
-  if (Size > INT32_MAX - 16 || int64_t(FHeader.DataSize) + Size + 16 > INT32_MAX)
-    throw Exception("ファイル" + SrcPath + "を加えるとPackファイルが2GBを超えます。");
-  Record.Size = int(Size);
-  os::FileGetLastWriteTime(Source->Handle(), Record.Time);
-
-  if (Record.Size == 0) Kind = ckNon;
-  int PackedSize = 0;
-  TStream* Packed = nullptr;  // the encoded bytes, when they are the ones stored
-  if (KindToCodec(Kind) >= 0) {
-    TStream* Encoded = &FEncodedEntry;
-    if (Record.Size <= FMemoryEncodeLimit) {
-      FEncodedEntry.SetSize(0);
-    } else {
-      if (!MakeTempFile(Temp.Name)) throw Exception("テンポラリファイルが作れません。");
-      // Opened as MakeTempFile made it, empty: truncating it again would
-      // make some file systems write it out to disk when it is closed.
-      PackedFile = OpenForAdd(Temp.Name, fmOpenReadWrite | fmShareDenyWrite);
-      Encoded = PackedFile.get();
-    }
-    PackedSize = FileEncode(Encoded, Source.get(), Record.Size, KindToCodec(Kind));
-    // Not a failed encoding to store plain in silence: the user would never
-    // learn that the temporary folder is full.
-    if (FWriteFailed && PackedFile) throw Exception("テンポラリファイル" + Temp.Name + "に書き込めません。");
-    if (Kind == ckBrenvikLE || Kind == ckBrenvikMini) Kind = ckBrenvik;
-    if (PackedSize > 0 && (!SmallerOnly || PackedSize < Record.Size)) {
-      Source.reset();
-      Encoded->Seek(0, soFromBeginning);
-      Packed = Encoded;
-    } else {
-      PackedFile.reset();
-      Source->Seek(0, soFromBeginning);
-      Kind = ckNon;
-    }
-  }
-
-  Record.Comp = int8_t(Kind);
+  Record.Size = File.Size();
+  Record.DSize = File.StoredSize();
+  Record.Comp = int8_t(File.Kind());
   Record.IsCrc = 1;
-  Record.DSize = Packed ? PackedSize : Record.Size;
-  TStream* Data = Packed ? Packed : Source.get();
+  Record.Time = File.Time();
   FStream->Seek(OxHeaderSize + int64_t(FHeader.DataSize), soFromBeginning);
   int Padded = 0;
-  if (!FileCopy(FStream, Data, Record.DSize, Kind == ckNot, Record.Crc) || !WritePadding(Record.DSize, Padded))
+  if (!FileCopy(FStream, &File.Stored(), Record.DSize, Record.Comp == ckNot, Record.Crc) ||
+      !WritePadding(Record.DSize, Padded))
     return false;
   AppendRecord(Record, Padded);
   return true;
@@ -200,41 +148,16 @@ bool TOxPack::DelFile(const std::string& Name) {
   return true;
 }
 
-bool TOxPack::MakeTempFile(std::string& Name) const {
-  const std::string Folder = os::TempFolder();
-  if (Folder.empty()) return false;
-  // Creating the file is what reserves the name: a name only tested for
-  // could be taken by another writer before this one creates it, and both
-  // would then compress into the same file.
-  for (int I = 0; I < 1000; ++I) {
-    char Leaf[32];
-    std::snprintf(Leaf, sizeof Leaf, "OxTmp%03d.OxPack", I);
-    switch (os::FileCreateNew(Folder + Leaf)) {
-      case os::nfCreated:
-        Name = Folder + Leaf;
-        return true;
-      case os::nfExists:
-        continue;
-      case os::nfFailed:
-        return false;
-    }
+TOxEntryEncoder& TOxPack::Encoder() {
+  if (!FEncoder) {
+    FEncoder = std::make_unique<TOxEntryEncoder>();
+    FEncoder->OnProgress = [this](int Percent) { DoProgress(Percent); };
   }
-  return false;
+  return *FEncoder;
 }
 
 int TOxPack::FileEncode(TStream* Out, TStream* In, int Size, int Codec) {
-  DoProgress(0);
-  FReadStream = In;
-  FWriteStream = Out;
-  FWriteFailed = false;
-  if (!FEncoders) FEncoders.reset(new (std::nothrow) TCodecEncoders);
-  if (!FEncoders) return 0;
-  int OutSize = 0;
-  if (!FEncoders->Encode(Codec, Size, TCodecIOCallBack::Bind<&TOxPack::CallBackRead>(*this),
-                         TCodecIOCallBack::Bind<&TOxPack::CallBackWrite>(*this),
-                         TCodecProgressCallBack::Bind<&TOxPack::CallBackProgress>(*this), OutSize))
-    return 0;
-  return OutSize;
+  return Encoder().EncodeStream(Out, In, Size, Codec);
 }
 
 bool TOxPack::PackCopy(TStream* Out, TOxPack* Src, OxFILE* File, int Count, uint16_t& Crc) {

@@ -27,6 +27,7 @@
 #include "Component.h"
 #include "FileTime.h"
 #include "OxCrc.h"
+#include "OxEncodedFile.h"
 #include "OxFormat.h"
 #include "Streams.h"
 
@@ -46,8 +47,6 @@ inline constexpr const char* OxCrcErrorCaption = "CRCｴﾗｰ";
 // block sorter's own buffers; and from 1 MiB on, the temporary file's create,
 // write and delete cost next to nothing beside coding that much.
 inline constexpr int OxMemoryEncodeLimit = 0x100000;
-
-class TCodecEncoders;
 
 // Called with Progress set; the sender is the pack.
 using TOxProgressEvent = std::function<void(TComponent* Sender)>;
@@ -226,6 +225,12 @@ public:
   bool AddFile(const std::string& Name, const std::string& SrcPath, int Kind, bool SmallerOnly);
   // The message of the last AddFile when it failed with one; else empty.
   const std::string& LastError() const { return FLastError; }
+  // Adds File, opened and encoded (OxEncodedFile.h), as entry Name: its
+  // kind, sizes, time and stored bytes, with their CRC. AddFile is Open,
+  // Encode and this. False with no message when ReadOnly, closed, Name
+  // present, empty or of 26 bytes or more, the pack would pass 2 GiB, or the
+  // bytes cannot all be copied; the table is then unchanged.
+  bool AddEncoded(const std::string& Name, TOxEncodedFile& File);
   // AddFile compresses a file of at most this many bytes in memory, a
   // larger one through a temporary file; the bytes stored are the same.
   // 0 sends every compressed entry through a file.
@@ -241,11 +246,8 @@ public:
   // False when ReadOnly, closed or the entry is missing.
   bool DelFile(const std::string& Name);
 
-  // Reserves "<temp folder>OxTmp%03d.OxPack", the first free of 000 to 999,
-  // by creating it empty, so no two writers of any process share one; the
-  // caller deletes it. False when the folder is unknown or refuses files,
-  // or all names are taken.
-  bool MakeTempFile(std::string& Name) const;
+  // OxMakeTempFile (OxEncodedFile.h).
+  bool MakeTempFile(std::string& Name) const { return OxMakeTempFile(Name); }
 
   // --- Coding steps -------------------------------------------------------
 
@@ -285,6 +287,10 @@ private:
   bool CopyStored(TStream* Out, OxFILE& File);
   // AddFile's work; its own errors raise an Exception with the message.
   bool StoreFile(const std::string& Name, const std::string& SrcPath, int Kind, bool SmallerOnly);
+  // AddEncoded's work, which may raise.
+  bool AppendEncoded(const std::string& Name, TOxEncodedFile& File);
+  // AddFile's encoder, made on first use, its progress reported by the pack.
+  TOxEntryEncoder& Encoder();
   void ShowCrcError() const;
   void DoProgress(int Percent);
 
@@ -335,13 +341,13 @@ private:
   int FLastCount = 0;               // bytes moved by the last StreamRead or StreamWrite
   TStream* FReadStream = nullptr;   // behind CallBackRead during a codec call
   TStream* FWriteStream = nullptr;  // behind CallBackWrite during a codec call
-  bool FWriteFailed = false;        // CallBackWrite fell short since FileEncode began
 
-  // The writer's encoders and the encoded bytes of an entry compressed in
-  // memory, kept from entry to entry and freed when the pack is closed.
+  // AddFile's encoder and the entry it encodes, with the codecs' buffers and
+  // the memory of an entry compressed in memory kept from entry to entry and
+  // freed when the pack is closed.
   int FMemoryEncodeLimit = OxMemoryEncodeLimit;
-  std::unique_ptr<TCodecEncoders> FEncoders;
-  TMemoryStream FEncodedEntry;
+  std::unique_ptr<TOxEntryEncoder> FEncoder;
+  std::unique_ptr<TOxEncodedFile> FEncoded;
 };
 
 // The CRC of Count bytes from Stream's position, 32 KiB at a time, stored

@@ -13,6 +13,7 @@ class TForm;
 enum TMessageBoxFlags : unsigned {
   mbOk = 0x00,
   mbOkCancel = 0x01,
+  mbYesNo = 0x04,
   mbIconError = 0x10,
   mbIconQuestion = 0x20,
   mbIconWarning = 0x30,
@@ -20,7 +21,7 @@ enum TMessageBoxFlags : unsigned {
 };
 
 // The button a message box was closed with.
-enum TMessageBoxAnswer : int { idOk = 1, idCancel = 2 };
+enum TMessageBoxAnswer : int { idOk = 1, idCancel = 2, idYes = 6, idNo = 7 };
 
 class TApplication {
 public:

@@ -39,6 +39,10 @@ std::string TRegistry::ReadString(const std::string& Name) const {
   return Value;
 }
 
+bool TRegistry::ReadInteger(const std::string& Name, int32_t& Value) const {
+  return FCurrentKey != 0 && os::RegistryReadInteger(FCurrentKey, Name, Value);
+}
+
 void TRegistry::WriteString(const std::string& Name, const std::string& Value) {
   if (FCurrentKey == 0 || !os::RegistryWriteString(FCurrentKey, Name, Value)) WriteFailed(Name);
   Written(Name, Value);
@@ -56,4 +60,23 @@ std::vector<std::string> TRegistry::GetKeyNames() const {
 
 void TRegistry::Written(const std::string& Name, const std::string& Value) const {
   if (OnWrite) OnWrite(FRootKey, FCurrentPath, Name, Value);
+}
+
+bool TRegistry::ValueExists(const std::string& Name) const {
+  return FCurrentKey != 0 && os::RegistryValueExists(FCurrentKey, Name);
+}
+
+bool TRegistry::DeleteValue(const std::string& Name) {
+  return FCurrentKey != 0 && os::RegistryDeleteValue(FCurrentKey, Name);
+}
+
+bool TRegistry::GetKeyInfo(TRegKeyInfo& Info) const {
+  Info = TRegKeyInfo{};
+  return FCurrentKey != 0 && os::RegistryGetKeyInfo(FCurrentKey, Info.NumSubKeys, Info.NumValues);
+}
+
+bool TRegistry::DeleteKey(const std::string& Key) {
+  // An open handle would keep the key alive on some systems: close ours.
+  CloseKey();
+  return os::RegistryDeleteKey(FRootKey, WithoutLeadingDelimiter(Key));
 }

@@ -4,6 +4,7 @@
 // This header names the roots as Windows does, so the win32 backend (whose
 // <windows.h> defines those names as macros) never includes it.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ constexpr os::TRegistryRoot HKEY_LOCAL_MACHINE = os::rrLocalMachine;
 class ERegistryException : public Exception {
 public:
   using Exception::Exception;
+};
+
+// What a key holds, as GetKeyInfo reports it.
+struct TRegKeyInfo {
+  uint32_t NumSubKeys = 0;
+  uint32_t NumValues = 0;
 };
 
 class TRegistry {
@@ -44,8 +51,19 @@ public:
   // reads as the empty text. Writing raises ERegistryException on failure,
   // also when no key is open.
   std::string ReadString(const std::string& Name) const;
+  // False, with Value untouched, when the value is missing or no integer.
+  bool ReadInteger(const std::string& Name, int32_t& Value) const;
   void WriteString(const std::string& Name, const std::string& Value);
   void WriteInteger(const std::string& Name, int32_t Value);
+  bool ValueExists(const std::string& Name) const;
+  // False when the value is not there or cannot be removed.
+  bool DeleteValue(const std::string& Name);
+  // Subkeys and values of the open key; false, both 0, when none is open.
+  bool GetKeyInfo(TRegKeyInfo& Info) const;
+
+  // Closes the open key, then removes Key below the root with its values. A
+  // key with subkeys stays: false, as when it is missing or cannot be removed.
+  bool DeleteKey(const std::string& Key);
   // The names of the keys right below the open key; empty without one.
   std::vector<std::string> GetKeyNames() const;
 

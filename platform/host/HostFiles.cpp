@@ -8,5 +8,6 @@ TFileHandle FileCreate(const std::string& Path, uint16_t) { return posix::FileCr
 TFileHandle FileOpen(const std::string& Path, uint16_t Mode) { return posix::FileOpen(Path, Mode); }
 uint32_t GetPathAttributes(const std::string& Path) { return posix::GetPathAttributes(Path); }
 bool FileDelete(const std::string& Path) { return posix::FileDelete(Path); }
+TDeleteResult FileDeleteChecked(const std::string& Path) { return posix::FileDeleteChecked(Path); }
 
 }  // namespace os

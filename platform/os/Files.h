@@ -38,7 +38,9 @@ bool FileTruncate(TFileHandle Handle);
 bool FileGetLastWriteTime(TFileHandle Handle, TFileTime& Time);
 bool FileSetLastWriteTime(TFileHandle Handle, const TFileTime& Time);
 
-// Windows attribute bits; the host and sim backends report these two.
+// Windows attribute bits; the host backend reports the last two, the sim
+// backend read-only too when its test marks a file so.
+constexpr uint32_t faReadOnly = 0x01;
 constexpr uint32_t faDirectory = 0x10;
 constexpr uint32_t faNormal = 0x80;
 constexpr uint32_t InvalidFileAttributes = 0xFFFFFFFF;
@@ -49,6 +51,16 @@ uint32_t GetPathAttributes(const std::string& Path);
 
 bool FileDelete(const std::string& Path);
 
+// What deleting a file came to, for a caller that tells the user why a
+// file stayed.
+enum TDeleteResult {
+  drDeleted,
+  drNotFound,  // no file of that name (a folder is none either)
+  drInUse,     // a program holds the file open
+  drDenied,    // the file is read-only, or the user may not delete it
+  drFailed,    // anything else
+};
+TDeleteResult FileDeleteChecked(const std::string& Path);
 // The system's words for why this thread's latest failed file operation
 // above (create, open, read, write, seek, truncate) failed, such as a full
 // disk; empty when none has failed since ClearFileError. A message that

@@ -33,6 +33,9 @@ void CloseKernelHandle(TKernelHandle Handle);
 TKernelHandle OpenNamedMutex(const std::string& Name);
 // Creates the mutex (or opens it when it appeared meanwhile), not owned; 0 on failure.
 TKernelHandle CreateNamedMutex(const std::string& Name);
+// The same, and Existed tells whether another process had made it first:
+// the one answer that cannot go stale between asking and creating.
+TKernelHandle CreateNamedMutex(const std::string& Name, bool& Existed);
 void ReleaseNamedMutex(TKernelHandle Handle);
 
 // COM for this thread; every successful InitializeCom is paired with UninitializeCom.

@@ -25,8 +25,18 @@ bool RegistryKeyExists(TRegistryRoot Root, const std::string& Path);
 // missing or holds something else.
 bool RegistryReadString(TRegistryKey Key, const std::string& Name, std::string& Value);
 bool RegistryWriteString(TRegistryKey Key, const std::string& Name, const std::string& Value);
-// A 32-bit integer value.
+// A 32-bit integer value; reading it fails when the value holds something else.
+bool RegistryReadInteger(TRegistryKey Key, const std::string& Name, int32_t& Value);
 bool RegistryWriteInteger(TRegistryKey Key, const std::string& Name, int32_t Value);
+// Whether the key has a value of that name, of any kind.
+bool RegistryValueExists(TRegistryKey Key, const std::string& Name);
+// Removes a value; false when it is not there or cannot be removed.
+bool RegistryDeleteValue(TRegistryKey Key, const std::string& Name);
+// How many subkeys and values the key holds; false when the key cannot tell.
+bool RegistryGetKeyInfo(TRegistryKey Key, uint32_t& SubKeys, uint32_t& Values);
+// Removes Path below Root with its values; a key that has subkeys stays.
+// False when the key is not there, has subkeys or cannot be removed.
+bool RegistryDeleteKey(TRegistryRoot Root, const std::string& Path);
 // The names of the keys right below an open key; empty on failure.
 std::vector<std::string> RegistryKeyNames(TRegistryKey Key);
 

@@ -14,6 +14,7 @@ os::TFileHandle FileCreate(const std::string& HostPath);
 os::TFileHandle FileOpen(const std::string& HostPath, uint16_t Mode);
 uint32_t GetPathAttributes(const std::string& HostPath);
 bool FileDelete(const std::string& HostPath);
+os::TDeleteResult FileDeleteChecked(const std::string& HostPath);
 os::TNewFileResult FileCreateNew(const std::string& HostPath);
 
 }  // namespace posix

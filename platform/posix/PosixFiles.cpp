@@ -50,10 +50,23 @@ uint32_t GetPathAttributes(const std::string& HostPath) {
   return S_ISDIR(Info.st_mode) ? os::faDirectory : os::faNormal;
 }
 
-bool FileDelete(const std::string& HostPath) {
+bool FileDelete(const std::string& HostPath) { return FileDeleteChecked(HostPath) == os::drDeleted; }
+
+os::TDeleteResult FileDeleteChecked(const std::string& HostPath) {
   struct stat Info;
-  if (::lstat(HostPath.c_str(), &Info) != 0 || S_ISDIR(Info.st_mode)) return false;
-  return ::unlink(HostPath.c_str()) == 0;
+  if (HostPath.empty() || ::lstat(HostPath.c_str(), &Info) != 0 || S_ISDIR(Info.st_mode)) return os::drNotFound;
+  if (::unlink(HostPath.c_str()) == 0) return os::drDeleted;
+  switch (errno) {
+    case ENOENT:
+      return os::drNotFound;
+    case EBUSY:
+      return os::drInUse;
+    case EACCES:
+    case EPERM:
+      return os::drDenied;
+    default:
+      return os::drFailed;
+  }
 }
 
 }  // namespace posix

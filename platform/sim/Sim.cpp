@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -27,9 +28,48 @@ struct TSimState {
   std::vector<sim::TShellExecuteCall> ShellExecutes;
   os::TMemoryStatus Memory{512u << 20, 256u << 20, 2047u << 20, 2000u << 20};
   std::vector<TLogFont> Fonts;
+  std::set<std::string> FilesInUse;  // by host path
+  std::set<std::string> FilesReadOnly;
+  std::map<int, std::string> Opened;  // descriptors handed out, with their host paths
 };
 
 TSimState State;
+
+// Windows deletes no file that a handle holds open (the streams never share
+// deleting): whether one of the handles handed out still holds this file.
+bool HeldOpen(const std::string& Host) {
+  struct stat File;
+  if (::stat(Host.c_str(), &File) != 0) return false;
+  bool Held = false;
+  for (auto Entry = State.Opened.begin(); Entry != State.Opened.end();) {
+    struct stat Open;
+    // A descriptor closed since, or reused for another file, holds nothing.
+    if (::fstat(Entry->first, &Open) != 0 || Open.st_ino != File.st_ino || Open.st_dev != File.st_dev) {
+      Entry = Entry->second == Host ? State.Opened.erase(Entry) : std::next(Entry);
+      continue;
+    }
+    Held = Held || Entry->second == Host;
+    ++Entry;
+  }
+  return Held;
+}
+
+os::TFileHandle Remember(os::TFileHandle Handle, const std::string& Host) {
+  if (Handle != os::InvalidFileHandle) State.Opened[int(Handle)] = Host;
+  return Handle;
+}
+
+bool InUse(const std::string& Host) { return State.FilesInUse.count(Host) > 0; }
+bool ReadOnly(const std::string& Host) { return State.FilesReadOnly.count(Host) > 0; }
+
+void Mark(std::set<std::string>& Files, const std::string& Path, bool On) {
+  const std::string Host = sim::HostPath(Path);
+  if (On) {
+    Files.insert(Host);
+  } else {
+    Files.erase(Host);
+  }
+}
 
 }  // namespace
 
@@ -81,6 +121,9 @@ void SetDriveReady(char Drive, bool Ready) {
   }
 }
 
+void SetFileInUse(const std::string& Path, bool InUse) { Mark(State.FilesInUse, Path, InUse); }
+void SetFileReadOnly(const std::string& Path, bool ReadOnly) { Mark(State.FilesReadOnly, Path, ReadOnly); }
+
 void AnswerMessageBox(int Answer) { State.MessageBoxAnswers.push_back(Answer); }
 void OnMessageBox(std::function<void(const TMessageBoxCall& Box)> Handler) {
   State.MessageBoxHandler = std::move(Handler);
@@ -100,19 +143,31 @@ namespace os {
 
 TFileHandle FileCreate(const std::string& Path, uint16_t) {
   std::string Host = sim::HostPath(Path);
-  return Host.empty() ? InvalidFileHandle : posix::FileCreate(Host);
+  if (Host.empty() || InUse(Host) || ReadOnly(Host)) return InvalidFileHandle;
+  return Remember(posix::FileCreate(Host), Host);
 }
 
 TFileHandle FileOpen(const std::string& Path, uint16_t Mode) {
   std::string Host = sim::HostPath(Path);
-  return Host.empty() ? InvalidFileHandle : posix::FileOpen(Host, Mode);
+  if (Host.empty() || InUse(Host) || (ReadOnly(Host) && (Mode & 3) != 0)) return InvalidFileHandle;
+  return Remember(posix::FileOpen(Host, Mode), Host);
 }
 
-uint32_t GetPathAttributes(const std::string& Path) { return posix::GetPathAttributes(sim::HostPath(Path)); }
+uint32_t GetPathAttributes(const std::string& Path) {
+  const std::string Host = sim::HostPath(Path);
+  const uint32_t Attributes = posix::GetPathAttributes(Host);
+  if (Attributes == InvalidFileAttributes || !ReadOnly(Host)) return Attributes;
+  return Attributes | faReadOnly;
+}
 
-bool FileDelete(const std::string& Path) {
+bool FileDelete(const std::string& Path) { return FileDeleteChecked(Path) == drDeleted; }
+
+TDeleteResult FileDeleteChecked(const std::string& Path) {
   std::string Host = sim::HostPath(Path);
-  return !Host.empty() && posix::FileDelete(Host);
+  if (Host.empty() || GetPathAttributes(Path) == InvalidFileAttributes) return drNotFound;
+  if (InUse(Host) || HeldOpen(Host)) return drInUse;
+  if (ReadOnly(Host)) return drDenied;
+  return posix::FileDeleteChecked(Host);
 }
 
 int ShowMessageBox(const std::string& Text, const std::string& Caption, unsigned Flags) {

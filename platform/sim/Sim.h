@@ -29,6 +29,12 @@ std::string HostPath(const std::string& WindowsPath);
 // A drive that is not ready (no disk in it) answers nothing for any path on it.
 void SetDriveReady(char Drive, bool Ready);
 
+// Another program holds the file open without sharing it: it cannot be
+// opened, replaced or deleted until the mark is taken off.
+void SetFileInUse(const std::string& Path, bool InUse);
+// The file's read-only attribute: it reads, but cannot be written or deleted.
+void SetFileReadOnly(const std::string& Path, bool ReadOnly);
+
 struct TMessageBoxCall {
   std::string Text;
   std::string Caption;

@@ -1,5 +1,6 @@
 #include "sim/SimInstall.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@ struct TInstallState {
   std::vector<sim::TShellLinkCall> Links;
   bool LinksFail = false;
   std::vector<sim::TProgramStart> Programs;
+  os::TLocalDate Today{2000, 1, 1};
 };
 
 TInstallState State;
@@ -26,6 +28,7 @@ void ResetInstall() { State = TInstallState{}; }
 const std::vector<TShellLinkCall>& ShellLinks() { return State.Links; }
 void SetShellLinksFail(bool Fail) { State.LinksFail = Fail; }
 const std::vector<TProgramStart>& ProgramsStarted() { return State.Programs; }
+void SetLocalDate(const os::TLocalDate& Date) { State.Today = Date; }
 
 }  // namespace sim
 
@@ -39,6 +42,19 @@ bool CreateFolder(const std::string& Path) {
 bool RemoveFolder(const std::string& Path) {
   const std::string Host = sim::HostPath(Path);
   return !Host.empty() && ::rmdir(Host.c_str()) == 0;
+}
+
+bool FolderEntries(const std::string& Path, std::vector<std::string>& Names) {
+  Names.clear();
+  const std::string Host = sim::HostPath(Path);
+  DIR* Folder = Host.empty() ? nullptr : ::opendir(Host.c_str());
+  if (Folder == nullptr) return false;
+  while (const dirent* Entry = ::readdir(Folder)) {
+    const std::string Name = Entry->d_name;
+    if (Name != "." && Name != "..") Names.push_back(Name);
+  }
+  ::closedir(Folder);
+  return true;
 }
 
 bool CreateShellLink(const std::string& Target, const std::string& WorkingFolder, const std::string& LinkPath) {
@@ -56,6 +72,8 @@ bool ReadShellLink(const std::string& LinkPath, std::string& Target, std::string
   std::ifstream File(sim::HostPath(LinkPath), std::ios::binary);
   return std::getline(File, Target) && std::getline(File, WorkingFolder);
 }
+
+TLocalDate GetLocalDate() { return State.Today; }
 
 bool StartProgram(const std::string& Path, const std::string& Folder) {
   State.Programs.push_back({Path, Folder});

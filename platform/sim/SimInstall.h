@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "os/Install.h"
+
 namespace sim {
 
 void ResetInstall();
@@ -21,6 +23,9 @@ struct TShellLinkCall {
 const std::vector<TShellLinkCall>& ShellLinks();
 // The shell link object cannot be made, as when COM is not initialised.
 void SetShellLinksFail(bool Fail);
+
+// The date the machine's clock shows; 2000-01-01 after ResetInstall.
+void SetLocalDate(const os::TLocalDate& Date);
 
 struct TProgramStart {
   std::string Path;

@@ -74,6 +74,12 @@ TKernelHandle CreateNamedMutex(const std::string& Name) {
   return Handle;
 }
 
+// The simulated machine runs no other process that could have made it.
+TKernelHandle CreateNamedMutex(const std::string& Name, bool& Existed) {
+  Existed = false;
+  return CreateNamedMutex(Name);
+}
+
 void ReleaseNamedMutex(TKernelHandle Handle) { Record("ReleaseNamedMutex " + HandleText(Handle)); }
 
 bool InitializeCom() {

@@ -68,8 +68,7 @@ std::string KeyId(os::TRegistryRoot Root, const std::string& Path) {
 
 // Creates the key and every key above it.
 TSimKey& CreateKey(const std::string& Id) {
-  for (size_t At = Id.find('\\'); At != std::string::npos; At = Id.find('\\', At + 1))
-    System.Keys[Id.substr(0, At)];
+  for (size_t At = Id.find('\\'); At != std::string::npos; At = Id.find('\\', At + 1)) System.Keys[Id.substr(0, At)];
   return System.Keys[Id];
 }
 
@@ -78,6 +77,16 @@ const TSimValue* FindValue(os::TRegistryRoot Root, const std::string& Key, const
   if (K == System.Keys.end()) return nullptr;
   auto V = K->second.find(Folded(Name));
   return V == K->second.end() ? nullptr : &V->second;
+}
+
+// Keys directly below the key Id.
+size_t SubKeyCount(const std::string& Id) {
+  const std::string Prefix = Id + "\\";
+  size_t Count = 0;
+  for (auto K = System.Keys.lower_bound(Prefix);
+       K != System.Keys.end() && K->first.compare(0, Prefix.size(), Prefix) == 0; ++K)
+    if (K->first.find('\\', Prefix.size()) == std::string::npos) ++Count;
+  return Count;
 }
 
 TSimKey* OpenedKey(os::TRegistryKey Key) {
@@ -99,23 +108,32 @@ void SetRegistryString(os::TRegistryRoot Root, const std::string& Key, const std
   V = TSimValue{true, Value, 0};
 }
 
-void SetRegistryInteger(os::TRegistryRoot Root, const std::string& Key, const std::string& Name,
-                        int32_t Value) {
+void SetRegistryInteger(os::TRegistryRoot Root, const std::string& Key, const std::string& Name, int32_t Value) {
   CreateKey(KeyId(Root, Key))[Folded(Name)] = TSimValue{false, "", Value};
 }
 
-std::optional<std::string> RegistryString(os::TRegistryRoot Root, const std::string& Key,
-                                          const std::string& Name) {
+std::optional<std::string> RegistryString(os::TRegistryRoot Root, const std::string& Key, const std::string& Name) {
   const TSimValue* V = FindValue(Root, Key, Name);
   if (V == nullptr || !V->IsString) return std::nullopt;
   return V->Text;
 }
 
-std::optional<int32_t> RegistryInteger(os::TRegistryRoot Root, const std::string& Key,
-                                       const std::string& Name) {
+std::optional<int32_t> RegistryInteger(os::TRegistryRoot Root, const std::string& Key, const std::string& Name) {
   const TSimValue* V = FindValue(Root, Key, Name);
   if (V == nullptr || V->IsString) return std::nullopt;
   return V->Integer;
+}
+
+std::vector<std::string> RegistryListing() {
+  std::vector<std::string> Lines;
+  for (const auto& [Id, Values] : System.Keys) {
+    if (Id.find('\\') == std::string::npos) continue;  // the roots
+    Lines.push_back(Id);
+    for (const auto& [Name, Value] : Values)
+      Lines.push_back(Id + " [" + Name +
+                      "] = " + (Value.IsString ? "\"" + Value.Text + "\"" : std::to_string(Value.Integer)));
+  }
+  return Lines;
 }
 
 void SetRegistryWritable(os::TRegistryRoot Root, bool Writable) {
@@ -197,6 +215,42 @@ bool RegistryWriteInteger(TRegistryKey Key, const std::string& Name, int32_t Val
   TSimKey* K = OpenedKey(Key);
   if (K == nullptr) return false;
   (*K)[Folded(Name)] = TSimValue{false, "", Value};
+  return true;
+}
+
+bool RegistryReadInteger(TRegistryKey Key, const std::string& Name, int32_t& Value) {
+  TSimKey* K = OpenedKey(Key);
+  if (K == nullptr) return false;
+  auto V = K->find(Folded(Name));
+  if (V == K->end() || V->second.IsString) return false;
+  Value = V->second.Integer;
+  return true;
+}
+
+bool RegistryValueExists(TRegistryKey Key, const std::string& Name) {
+  TSimKey* K = OpenedKey(Key);
+  return K != nullptr && K->count(Folded(Name)) > 0;
+}
+
+bool RegistryDeleteValue(TRegistryKey Key, const std::string& Name) {
+  TSimKey* K = OpenedKey(Key);
+  return K != nullptr && K->erase(Folded(Name)) > 0;
+}
+
+bool RegistryGetKeyInfo(TRegistryKey Key, uint32_t& SubKeys, uint32_t& Values) {
+  auto Open = System.OpenKeys.find(Key);
+  if (Open == System.OpenKeys.end() || !System.Keys.count(Open->second)) return false;
+  SubKeys = uint32_t(SubKeyCount(Open->second));
+  Values = uint32_t(System.Keys[Open->second].size());
+  return true;
+}
+
+bool RegistryDeleteKey(TRegistryRoot Root, const std::string& Path) {
+  if (System.ReadOnlyRoots.count(Root)) return false;
+  const std::string Id = KeyId(Root, Path);
+  // A root is no key to delete.
+  if (Id.find('\\') == std::string::npos || !System.Keys.count(Id) || SubKeyCount(Id) > 0) return false;
+  System.Keys.erase(Id);  // handles still open on it find nothing from now on
   return true;
 }
 

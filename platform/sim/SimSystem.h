@@ -20,13 +20,14 @@ void ResetSystem();
 // Values set here create their key and the keys above it.
 void SetRegistryString(os::TRegistryRoot Root, const std::string& Key, const std::string& Name,
                        const std::string& Value);
-void SetRegistryInteger(os::TRegistryRoot Root, const std::string& Key, const std::string& Name,
-                        int32_t Value);
+void SetRegistryInteger(os::TRegistryRoot Root, const std::string& Key, const std::string& Name, int32_t Value);
 // What a value holds, when it exists and is of that kind.
-std::optional<std::string> RegistryString(os::TRegistryRoot Root, const std::string& Key,
-                                          const std::string& Name);
-std::optional<int32_t> RegistryInteger(os::TRegistryRoot Root, const std::string& Key,
-                                       const std::string& Name);
+std::optional<std::string> RegistryString(os::TRegistryRoot Root, const std::string& Key, const std::string& Name);
+std::optional<int32_t> RegistryInteger(os::TRegistryRoot Root, const std::string& Key, const std::string& Name);
+// Every key below the roots and every value, one line each, keys in the
+// order of their folded paths ("2\\SOFTWARE\\VENDOR [NAME] = \"text\""), for
+// comparing the registry before and after.
+std::vector<std::string> RegistryListing();
 // A root the user may not write to: opening a key below it fails, as it
 // does for a user without the rights; testing a key's existence still works.
 void SetRegistryWritable(os::TRegistryRoot Root, bool Writable);

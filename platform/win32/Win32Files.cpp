@@ -11,10 +11,14 @@ os::TFileHandle FromHandle(HANDLE Handle) { return reinterpret_cast<os::TFileHan
 // The share bits of a stream mode (fmShare*) as the system's share flags.
 DWORD ShareFlags(uint16_t Mode) {
   switch (Mode & 0xF0) {
-    case 0x20: return FILE_SHARE_READ;
-    case 0x30: return FILE_SHARE_WRITE;
-    case 0x40: return FILE_SHARE_READ | FILE_SHARE_WRITE;
-    default: return 0;
+    case 0x20:
+      return FILE_SHARE_READ;
+    case 0x30:
+      return FILE_SHARE_WRITE;
+    case 0x40:
+      return FILE_SHARE_READ | FILE_SHARE_WRITE;
+    default:
+      return 0;
   }
 }
 
@@ -125,5 +129,27 @@ uint32_t GetPathAttributes(const std::string& Path) {
 }
 
 bool FileDelete(const std::string& Path) { return DeleteFileW(Wide(Path).c_str()) != 0; }
+
+}  // namespace os
+
+namespace os {
+
+TDeleteResult FileDeleteChecked(const std::string& Path) {
+  const uint32_t Attributes = GetPathAttributes(Path);
+  if (Attributes == InvalidFileAttributes || (Attributes & faDirectory) != 0) return drNotFound;
+  if (DeleteFileW(Wide(Path).c_str())) return drDeleted;
+  switch (GetLastError()) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return drNotFound;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return drInUse;
+    case ERROR_ACCESS_DENIED:
+      return drDenied;
+    default:
+      return drFailed;
+  }
+}
 
 }  // namespace os

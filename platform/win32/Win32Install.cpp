@@ -12,6 +12,25 @@ bool CreateFolder(const std::string& Path) { return CreateDirectoryW(Wide(Path).
 
 bool RemoveFolder(const std::string& Path) { return RemoveDirectoryW(Wide(Path).c_str()) != 0; }
 
+bool FolderEntries(const std::string& Path, std::vector<std::string>& Names) {
+  Names.clear();
+  WIN32_FIND_DATAW Found;
+  HANDLE Search = FindFirstFileW(Wide(Path + "\\*").c_str(), &Found);
+  if (Search == INVALID_HANDLE_VALUE) return false;
+  do {
+    const std::string Name = Narrow(Found.cFileName, wcslen(Found.cFileName));
+    if (Name != "." && Name != "..") Names.push_back(Name);
+  } while (FindNextFileW(Search, &Found));
+  FindClose(Search);
+  return true;
+}
+
+TLocalDate GetLocalDate() {
+  SYSTEMTIME Now{};
+  GetLocalTime(&Now);
+  return TLocalDate{Now.wYear, Now.wMonth, Now.wDay};
+}
+
 bool CreateShellLink(const std::string& Target, const std::string& WorkingFolder, const std::string& LinkPath) {
   IShellLinkW* Link = nullptr;
   if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,

@@ -61,8 +61,15 @@ TKernelHandle OpenNamedMutex(const std::string& Name) {
   return FromHandle(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, Wide(Name).c_str()));
 }
 
+TKernelHandle CreateNamedMutex(const std::string& Name, bool& Existed) {
+  const HANDLE Mutex = CreateMutexW(nullptr, FALSE, Wide(Name).c_str());
+  Existed = Mutex != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+  return FromHandle(Mutex);
+}
+
 TKernelHandle CreateNamedMutex(const std::string& Name) {
-  return FromHandle(CreateMutexW(nullptr, FALSE, Wide(Name).c_str()));
+  bool Existed = false;
+  return CreateNamedMutex(Name, Existed);
 }
 
 void ReleaseNamedMutex(TKernelHandle Handle) { ReleaseMutex(ToHandle(Handle)); }

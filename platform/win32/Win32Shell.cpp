@@ -40,8 +40,8 @@ TRegistryKey RegistryOpenKey(TRegistryRoot Root, const std::string& Path, bool C
   HKEY Key = nullptr;
   const std::wstring WidePath = Wide(Path);
   const REGSAM Access = KEY_READ | KEY_WRITE;
-  const LONG Result = Create ? RegCreateKeyExW(RootHandle(Root), WidePath.c_str(), 0, nullptr,
-                                               REG_OPTION_NON_VOLATILE, Access, nullptr, &Key, nullptr)
+  const LONG Result = Create ? RegCreateKeyExW(RootHandle(Root), WidePath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                               Access, nullptr, &Key, nullptr)
                              : RegOpenKeyExW(RootHandle(Root), WidePath.c_str(), 0, Access, &Key);
   return Result == ERROR_SUCCESS ? reinterpret_cast<TRegistryKey>(Key) : 0;
 }
@@ -58,8 +58,7 @@ bool RegistryKeyExists(TRegistryRoot Root, const std::string& Path) {
 bool RegistryReadString(TRegistryKey Key, const std::string& Name, std::string& Value) {
   const std::wstring WideName = Wide(Name);
   DWORD Type = 0, Size = 0;
-  if (RegQueryValueExW(KeyHandle(Key), WideName.c_str(), nullptr, &Type, nullptr, &Size) != ERROR_SUCCESS)
-    return false;
+  if (RegQueryValueExW(KeyHandle(Key), WideName.c_str(), nullptr, &Type, nullptr, &Size) != ERROR_SUCCESS) return false;
   if (Type != REG_SZ && Type != REG_EXPAND_SZ) return false;
   // One more character than stored, so a value saved without its
   // terminating zero still ends in one.
@@ -77,9 +76,42 @@ bool RegistryWriteString(TRegistryKey Key, const std::string& Name, const std::s
   return SetValue(Key, Name, REG_SZ, WideValue.c_str(), DWORD((WideValue.size() + 1) * sizeof(wchar_t)));
 }
 
+bool RegistryReadInteger(TRegistryKey Key, const std::string& Name, int32_t& Value) {
+  DWORD Type = 0, Data = 0, Size = sizeof Data;
+  if (RegQueryValueExW(KeyHandle(Key), Wide(Name).c_str(), nullptr, &Type, reinterpret_cast<BYTE*>(&Data), &Size) !=
+          ERROR_SUCCESS ||
+      Type != REG_DWORD || Size != sizeof Data)
+    return false;
+  Value = int32_t(Data);
+  return true;
+}
+
 bool RegistryWriteInteger(TRegistryKey Key, const std::string& Name, int32_t Value) {
   const DWORD Data = DWORD(Value);
   return SetValue(Key, Name, REG_DWORD, &Data, sizeof Data);
+}
+
+bool RegistryValueExists(TRegistryKey Key, const std::string& Name) {
+  return RegQueryValueExW(KeyHandle(Key), Wide(Name).c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
+bool RegistryDeleteValue(TRegistryKey Key, const std::string& Name) {
+  return RegDeleteValueW(KeyHandle(Key), Wide(Name).c_str()) == ERROR_SUCCESS;
+}
+
+bool RegistryGetKeyInfo(TRegistryKey Key, uint32_t& SubKeys, uint32_t& Values) {
+  DWORD KeyCount = 0, ValueCount = 0;
+  if (RegQueryInfoKeyW(KeyHandle(Key), nullptr, nullptr, nullptr, &KeyCount, nullptr, nullptr, &ValueCount, nullptr,
+                       nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+    return false;
+  SubKeys = KeyCount;
+  Values = ValueCount;
+  return true;
+}
+
+bool RegistryDeleteKey(TRegistryRoot Root, const std::string& Path) {
+  // RegDeleteKeyW itself refuses a key with subkeys.
+  return RegDeleteKeyW(RootHandle(Root), Wide(Path).c_str()) == ERROR_SUCCESS;
 }
 
 std::vector<std::string> RegistryKeyNames(TRegistryKey Key) {

@@ -48,6 +48,44 @@ TWindow ClickMaybeAsking(TWindow Button) {
 
 }  // namespace
 
+std::string RunFixture(const std::string& Kind) { return Places().Fixtures + "run\\" + Kind + "\\"; }
+
+void CopyFile(const std::string& From, const std::string& To) {
+  fs::remove(fs::u8path(To));  // copy_file's overwrite option fails here when To exists
+  fs::copy_file(fs::u8path(From), fs::u8path(To));
+}
+
+std::string PrepareRun(const std::string& Kind, bool SelfExtract) {
+  const std::string Folder = Places().Work + Kind + "\\";
+  std::error_code Ignored;
+  fs::remove_all(fs::u8path(Folder), Ignored);  // left by an earlier scenario on the same fixture
+  fs::create_directories(fs::u8path(Folder));
+  CopyFile(RunFixture(Kind) + "Setup.pak", Folder + "Setup.pak");
+  std::ofstream Setup(fs::u8path(Folder + "Setup.exe"), std::ios::binary);
+  Setup << ReadFile(Places().Setup);
+  if (SelfExtract) Setup << ReadFile(RunFixture(Kind) + "Data.pak");
+  return Folder;
+}
+
+TWindow StartRunWizard(const std::string& Folder, const std::string& Caption) {
+  driver::CloseProcess(StartInstaller(Folder));
+  return WaitForTopWindow("OxForm", Caption, StartTimeoutMs);
+}
+
+void WaitForEnd(unsigned long Program, const std::string& What) {
+  WaitUntil(What, StepTimeoutMs, [&] {
+    for (const driver::TProcessInfo& P : driver::RunningProcesses())
+      if (P.Id == Program) return false;
+    return true;
+  });
+}
+
+void FinishWizard(TWindow Form) {
+  const unsigned long Installer = driver::ProcessIdOf(Form);
+  Click(Control(Form, wcNextButton));
+  WaitForEnd(Installer, "the installer to end");
+}
+
 void ForgetProduct(const std::string& ProductId, const std::string& RegistryKey, const std::string& InstallFolder) {
   DeleteKey(UninstallKey(ProductId));
   DeleteKey("SOFTWARE\\" + RegistryKey);

@@ -11,6 +11,22 @@
 
 namespace e2e {
 
+// The built fixture Kind of the run's scenarios (run.cmake): its folder,
+// with a backslash.
+std::string RunFixture(const std::string& Kind);
+// Replaces To with a copy of From.
+void CopyFile(const std::string& From, const std::string& To);
+// A fresh folder of Work named Kind with Setup.exe and the fixture's main
+// pack beside it; for a self-extracting fixture its data pack follows the
+// executable. Returns the folder, with a backslash.
+std::string PrepareRun(const std::string& Kind, bool SelfExtract);
+// Starts the folder's Setup.exe and waits for the wizard with that caption.
+TWindow StartRunWizard(const std::string& Folder, const std::string& Caption);
+// Waits until the process Program (driver::ProcessIdOf a window) has ended.
+void WaitForEnd(unsigned long Program, const std::string& What);
+// Presses "完了(&F)" and waits until the installer has ended.
+void FinishWizard(TWindow Form);
+
 // Removes what an earlier run left of a product: its uninstall entry, its
 // application key below "SOFTWARE\" and its install folder.
 void ForgetProduct(const std::string& ProductId, const std::string& RegistryKey, const std::string& InstallFolder);

@@ -29,41 +29,7 @@ constexpr int CsidlPrograms = 2;
 constexpr int CsidlDesktop = 16;
 constexpr int RunTimeoutMs = 120000;
 
-std::string Fixture(const std::string& Kind) { return Places().Fixtures + "run\\" + Kind + "\\"; }
-
-void Copy(const std::string& From, const std::string& To) {
-  fs::remove(fs::u8path(To));  // copy_file's overwrite option fails here when To exists
-  fs::copy_file(fs::u8path(From), fs::u8path(To));
-}
-
-// A folder of Work with Setup.exe and the fixture's main pack beside it; for
-// a self-extracting fixture its data pack follows the executable.
-std::string Prepare(const std::string& Kind, bool SelfExtract) {
-  const std::string Folder = Places().Work + Kind + "\\";
-  std::error_code Ignored;
-  fs::remove_all(fs::u8path(Folder), Ignored);  // left by an earlier scenario on the same fixture
-  fs::create_directories(fs::u8path(Folder));
-  Copy(Fixture(Kind) + "Setup.pak", Folder + "Setup.pak");
-  std::ofstream Setup(fs::u8path(Folder + "Setup.exe"), std::ios::binary);
-  Setup << ReadFile(Places().Setup);
-  if (SelfExtract) Setup << ReadFile(Fixture(Kind) + "Data.pak");
-  return Folder;
-}
-
-TWindow StartWizard(const std::string& Folder) {
-  driver::CloseProcess(StartInstaller(Folder));
-  return WaitForTopWindow("OxForm", Caption, StartTimeoutMs);
-}
-
-void Finish(TWindow Form) {
-  const unsigned long Installer = driver::ProcessIdOf(Form);
-  Click(Control(Form, wcNextButton));
-  WaitUntil("the installer to end", StepTimeoutMs, [&] {
-    for (const driver::TProcessInfo& P : driver::RunningProcesses())
-      if (P.Id == Installer) return false;
-    return true;
-  });
-}
+TWindow StartWizard(const std::string& Folder) { return StartRunWizard(Folder, Caption); }
 
 class Run : public testing::Test {
 protected:
@@ -74,18 +40,18 @@ protected:
 TEST_F(Run, SelfExtractingInstallThenASecondStartOpensTheUninstaller) {
   const std::string Expected = SpecialFolder(38) + "走行試験\\SFX\\";
   ForgetProduct("RUN_SFX", "E2E\\RUN_SFX", Expected);
-  const std::string Folder = Prepare("sfx", true);
+  const std::string Folder = PrepareRun("sfx", true);
   TWindow Form = StartWizard(Folder);
   const std::string Install = WalkToDestination(Form, "sfx-");
   ASSERT_EQ(Install, Expected);
   StartInstalling(Form);
   EXPECT_EQ(WaitForFinish(Form, RunTimeoutMs), SuccessText);
   Screenshot("sfx-finish", Form);
-  Finish(Form);
+  FinishWizard(Form);
 
   // Every file with its content and its entry's time.
   TOxPack Data;
-  ASSERT_TRUE(Data.LoadPack(Fixture("sfx") + "Data.pak"));
+  ASSERT_TRUE(Data.LoadPack(RunFixture("sfx") + "Data.pak"));
   const struct {
     const char* Entry;
     const char* Dest;
@@ -95,7 +61,7 @@ TEST_F(Run, SelfExtractingInstallThenASecondStartOpensTheUninstaller) {
                {"Level.dat", "Data\\Level.dat"}};
   for (const auto& F : Files) {
     SCOPED_TRACE(F.Dest);
-    EXPECT_TRUE(ReadFile(Install + F.Dest) == ReadFile(Fixture("sfx") + "src\\" + F.Entry)) << "content differs";
+    EXPECT_TRUE(ReadFile(Install + F.Dest) == ReadFile(RunFixture("sfx") + "src\\" + F.Entry)) << "content differs";
     TFileTime Stored{}, Written{};
     ASSERT_TRUE(Data.GetFileTime(Data.CheckFileName(F.Entry), &Stored));
     ASSERT_TRUE(GetFileLastWriteTime(Install + F.Dest, Written));
@@ -104,7 +70,7 @@ TEST_F(Run, SelfExtractingInstallThenASecondStartOpensTheUninstaller) {
   }
   Data.EndPack();
   EXPECT_TRUE(FolderExists(Install + "Docs\\Deep"));
-  EXPECT_TRUE(ReadFile(Install + "Uninst.exe") == ReadFile(Fixture("sfx") + "Uninst.exe")) << "Uninst.exe differs";
+  EXPECT_TRUE(ReadFile(Install + "Uninst.exe") == ReadFile(RunFixture("sfx") + "Uninst.exe")) << "Uninst.exe differs";
 
   // Both shortcuts, pointing at their targets from the target's folder.
   const struct {
@@ -156,8 +122,8 @@ TEST_F(Run, SelfExtractingInstallThenASecondStartOpensTheUninstaller) {
 TEST_F(Run, ThreeDisksAreInsertedWhenAsked) {
   const std::string Expected = SpecialFolder(38) + "走行試験\\DISKS\\";
   ForgetProduct("RUN_DISKS", "E2E\\RUN_DISKS", Expected);
-  const std::string Folder = Prepare("disks", false);
-  Copy(Fixture("disks") + "Data1.pak", Folder + "Data1.pak");
+  const std::string Folder = PrepareRun("disks", false);
+  CopyFile(RunFixture("disks") + "Data1.pak", Folder + "Data1.pak");
   TWindow Form = StartWizard(Folder);
   const std::string Install = WalkToDestination(Form, "");
   StartInstalling(Form);
@@ -167,21 +133,21 @@ TEST_F(Run, ThreeDisksAreInsertedWhenAsked) {
     EXPECT_EQ(TextOf(Prompt), Caption);
     if (Disk == 2) Screenshot("disks-prompt", Form);
     const std::string Name = "Data" + std::to_string(Disk) + ".pak";
-    Copy(Fixture("disks") + Name, Folder + Name);
+    CopyFile(RunFixture("disks") + Name, Folder + Name);
     Answer(Prompt, driver::IdOk);
   }
   EXPECT_EQ(WaitForFinish(Form, RunTimeoutMs), SuccessText);
   for (const char* Part : {"Part1.dat", "Part2.dat", "Part3.dat"})
-    EXPECT_TRUE(ReadFile(Install + Part) == ReadFile(Fixture("disks") + "src\\" + Part)) << Part << " differs";
+    EXPECT_TRUE(ReadFile(Install + Part) == ReadFile(RunFixture("disks") + "src\\" + Part)) << Part << " differs";
   EXPECT_EQ(LocalMachineString(UninstallKey("RUN_DISKS"), "UninstallString"), Install + "Uninst.exe");
-  Finish(Form);
+  FinishWizard(Form);
 }
 
 TEST_F(Run, CancelAtADiskPromptKeepsWhatWasWritten) {
   const std::string Expected = SpecialFolder(38) + "走行試験\\DISKS\\";
   ForgetProduct("RUN_DISKS", "E2E\\RUN_DISKS", Expected);
-  const std::string Folder = Prepare("disks", false);
-  Copy(Fixture("disks") + "Data1.pak", Folder + "Data1.pak");
+  const std::string Folder = PrepareRun("disks", false);
+  CopyFile(RunFixture("disks") + "Data1.pak", Folder + "Data1.pak");
   TWindow Form = StartWizard(Folder);
   const std::string Install = WalkToDestination(Form, "");
   StartInstalling(Form);
@@ -189,15 +155,16 @@ TEST_F(Run, CancelAtADiskPromptKeepsWhatWasWritten) {
   EXPECT_EQ(driver::MessageBoxText(Prompt), "ディスク2 をドライブに入れて下さい。");
   Answer(Prompt, driver::IdCancel);
   EXPECT_EQ(WaitForFinish(Form, RunTimeoutMs), StoppedText);
-  EXPECT_TRUE(ReadFile(Install + "Part1.dat") == ReadFile(Fixture("disks") + "src\\Part1.dat")) << "Part1.dat differs";
+  EXPECT_TRUE(ReadFile(Install + "Part1.dat") == ReadFile(RunFixture("disks") + "src\\Part1.dat"))
+      << "Part1.dat differs";
   EXPECT_EQ(LocalMachineString(UninstallKey("RUN_DISKS"), "UninstallString"), "<none>");
-  Finish(Form);
+  FinishWizard(Form);
 }
 
 TEST_F(Run, CancelDuringALongExtractionLeavesNoneOfTheScriptsFilesOrFolders) {
   const std::string Expected = SpecialFolder(38) + "走行試験\\LONG\\";
   ForgetProduct("RUN_LONG", "E2E\\RUN_LONG", Expected);
-  const std::string Folder = Prepare("long", true);
+  const std::string Folder = PrepareRun("long", true);
   TWindow Form = StartWizard(Folder);
   const std::string Install = WalkToDestination(Form, "");
   ASSERT_EQ(Install, Expected);
@@ -219,7 +186,7 @@ TEST_F(Run, CancelDuringALongExtractionLeavesNoneOfTheScriptsFilesOrFolders) {
   EXPECT_FALSE(FolderExists(Install + "Big")) << "the script's folders go once empty";
   EXPECT_FALSE(FolderExists(Install)) << "the install folder is the script's first folder record";
   EXPECT_EQ(LocalMachineString(UninstallKey("RUN_LONG"), "UninstallString"), "<none>");
-  Finish(Form);
+  FinishWizard(Form);
 }
 
 }  // namespace

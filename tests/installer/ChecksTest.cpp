@@ -281,6 +281,28 @@ TEST_F(WizardTest, EarlierRegistryEntriesAreOverwrittenOnlyWhenTheUserAgrees) {
   EXPECT_FALSE(sim::RegistryString(os::rrLocalMachine, SampleEntry, "DisplayName").has_value());
 }
 
+TEST_F(WizardTest, AnUpdateInstallsIntoTheInstalledFolderWithoutAskingAboutTheRegistry) {
+  const std::string Installed = "C:\\Program Files\\Sample 3.13\\";
+  CreateSimFolder(Installed);
+  WriteSimFile(Installed + "Uninst.exe", "MZ");
+  sim::SetRegistryString(os::rrLocalMachine, SampleEntry, "UninstallString", Installed + "Uninst.exe");
+  sim::SetRegistryString(os::rrLocalMachine, AppKey, "InstallDir", Installed);
+  UpdateDir = Installed;
+  StartWith({}, false, false);
+  Form().NextButton->UserClick();
+  EXPECT_TRUE(TakeMessageBoxes().empty());
+  ASSERT_EQ(Form().Page(), psPath);
+  EXPECT_EQ(Form().PathEdit->Text(), Installed);
+  for (const TControl* Choice : {static_cast<TControl*>(Form().PathEdit), static_cast<TControl*>(Form().DefaultButton),
+                                 static_cast<TControl*>(Form().PathButton)})
+    EXPECT_FALSE(Choice->Enabled());
+  EXPECT_EQ(Form().PathLabel4->Caption(), "更新では、インストールされているフォルダにインストールします。");
+  // The uninstaller there is the one this installation replaces.
+  Form().NextButton->UserClick();
+  EXPECT_FALSE(Form().PathLabel5->Visible()) << Form().PathLabel5->Caption();
+  EXPECT_EQ(Form().Page(), psInstalling);
+}
+
 TEST_F(WizardTest, AdministratorIsADirectMemberOfTheLocalGroup) {
   using TAnswers = std::vector<sim::TGroupMembersAnswer>;
   struct TCase {

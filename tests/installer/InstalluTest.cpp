@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
+#include "Application.h"
 #include "InstallerFixture.h"
 #include "Oxpack.h"
 #include "Registry.h"
@@ -243,14 +245,17 @@ TEST_F(MainPackTest, BothPacksReadOnlyWithoutCrcChecks) {
 class UninstallerTest : public InstallerTest {
 protected:
   const std::string Key = UninstallKey("SAMPLE_APP");
-  bool Run() {
+  // UpdateDir is what an update would keep.
+  bool Run(bool AskToUpdate = true) {
     sim::SetDataResource("PACKDATA", Bytes(MakeMainPack(SampleHeader())));
     TInstData Data;
     EXPECT_TRUE(Data.LoadScript());
-    const bool Result = Data.RunExistingUninstaller();
+    const bool Result = Data.RunExistingUninstaller(AskToUpdate);
+    UpdateDir = Data.UpdateDir;
     EXPECT_EQ(sim::OpenRegistryKeys(), 0);
     return Result;
   }
+  std::string UpdateDir;
 };
 
 TEST_F(UninstallerTest, AnInstalledProductsUninstallerIsOpened) {
@@ -284,6 +289,49 @@ TEST_F(UninstallerTest, NothingIsOpenedWithoutAnExistingUninstaller) {
     if (C.Entry) sim::SetRegistryString(HKEY_LOCAL_MACHINE, Key, "UninstallString", C.UninstallString);
     EXPECT_FALSE(Run()) << C.Name;
     EXPECT_TRUE(sim::ShellExecutes().empty()) << C.Name;
+  }
+}
+
+TEST_F(UninstallerTest, ANewerVersionOffersToUpdateKeepingTheFolder) {
+  // The script is version 3.14.
+  const std::string Question =
+      "「サンプル」のバージョン3.13がインストールされています。\nバージョン3.14に更新しますか？";
+  const struct {
+    const char* Name;
+    std::optional<std::pair<int, int>> Installed;
+    bool AskToUpdate;
+    int Answer;
+    bool Ends;  // RunExistingUninstaller's result
+    bool Asked;
+    bool OpensUninstaller;
+  } Cases[] = {
+      {"the same version", std::pair{3, 14}, true, idOk, true, false, true},
+      {"a newer one installed", std::pair{4, 0}, true, idOk, true, false, true},
+      {"no version registered", std::nullopt, true, idOk, true, false, true},
+      {"an older one, update", std::pair{3, 13}, true, idOk, false, true, false},
+      {"an older one, not now", std::pair{3, 13}, true, idCancel, true, true, false},
+      {"a relaunched copy does not ask again", std::pair{3, 13}, false, idCancel, false, false, false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    ResetMachine();
+    CreateSimFolder("C:\\Program Files\\Sample");
+    WriteSimFile("C:\\Program Files\\Sample\\Uninst.exe", "MZ");
+    sim::SetRegistryString(HKEY_LOCAL_MACHINE, Key, "UninstallString", "C:\\Program Files\\Sample\\Uninst.exe");
+    if (C.Installed) {
+      sim::SetRegistryInteger(HKEY_LOCAL_MACHINE, Key, "VersionMajor", C.Installed->first);
+      sim::SetRegistryInteger(HKEY_LOCAL_MACHINE, Key, "VersionMinor", C.Installed->second);
+    }
+    sim::AnswerMessageBox(C.Answer);
+    EXPECT_EQ(Run(C.AskToUpdate), C.Ends);
+    ASSERT_EQ(sim::MessageBoxes().size(), C.Asked ? 1u : 0u);
+    if (C.Asked) {
+      EXPECT_EQ(sim::MessageBoxes()[0].Text, Question);
+      EXPECT_EQ(sim::MessageBoxes()[0].Caption, "更新確認");
+      EXPECT_EQ(sim::MessageBoxes()[0].Flags, unsigned(mbOkCancel | mbIconQuestion));
+    }
+    EXPECT_EQ(sim::ShellExecutes().size(), C.OpensUninstaller ? 1u : 0u);
+    EXPECT_EQ(UpdateDir, C.Ends ? "" : "C:\\Program Files\\Sample\\");
   }
 }
 

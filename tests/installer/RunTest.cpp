@@ -74,10 +74,12 @@ TEST_F(RunTest, SelfExtractingInstallWritesEveryFileTheUninstallerAndTheEntries)
 }
 
 TEST_F(RunTest, RegistersTheProductForRemoval) {
-  UseFiles({});
+  const auto Files = SampleFiles();  // 3,042 bytes, and 19 for the uninstaller: 3 KiB in all
+  UseFiles(Files);
   Header[6] = "1";
   Header[7] = "0";
-  PutSelfExtractPack({});
+  PutSelfExtractPack(Files);
+  sim::SetLocalDate({2024, 3, 9});
   Run();
   ASSERT_EQ(Page(), SuccessText);
   const struct {
@@ -90,16 +92,28 @@ TEST_F(RunTest, RegistersTheProductForRemoval) {
       {"InstallLocation", "C:\\Demo\\"},
       {"Publisher", "Zovetria"},
       {"DisplayVersion", "1.0"},
+      {"InstallDate", "20240309"},
   };
   for (const auto& S : Strings) EXPECT_EQ(LocalMachine(DemoEntry, S.Name), S.Value) << S.Name;
   const struct {
     const char* Name;
     int32_t Value;
-  } Integers[] = {{"VersionMajor", 1}, {"VersionMinor", 0}, {"NoModify", 1}, {"NoRepair", 1}};
+  } Integers[] = {{"VersionMajor", 1}, {"VersionMinor", 0}, {"NoModify", 1}, {"NoRepair", 1}, {"EstimatedSize", 3}};
   for (const auto& I : Integers)
     EXPECT_EQ(sim::RegistryInteger(os::rrLocalMachine, DemoEntry, I.Name), I.Value) << I.Name;
   EXPECT_EQ(LocalMachine("SOFTWARE\\Zovetria\\Demo", "InstallDir"), "C:\\Demo\\");
   EXPECT_EQ(sim::OpenRegistryKeys(), 0);
+}
+
+TEST_F(RunTest, NoUninstallerInTheMainPackRegistersNoneToStart) {
+  UseFiles({});
+  MainEntries.clear();
+  PutSelfExtractPack({});
+  Run();
+  ASSERT_EQ(Page(), SuccessText);
+  EXPECT_FALSE(Exists("C:\\Demo\\Uninst.exe"));
+  EXPECT_FALSE(LocalMachine(DemoEntry, "UninstallString"));
+  EXPECT_EQ(LocalMachine(DemoEntry, "DisplayName"), "Demo") << "the product is listed all the same";
 }
 
 TEST_F(RunTest, DisplayIconOnlyForAProgramInSlotZeroAndInstallDirOnlyWithAKey) {

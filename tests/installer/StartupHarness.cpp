@@ -17,8 +17,12 @@
 
 namespace {
 
+// Written under another name first, so the test never reads a mark whose
+// text is not there yet.
 void Mark(const std::filesystem::path& Folder, const std::string& Kind, const std::string& Text) {
-  std::ofstream(Folder / (Kind + "-" + std::to_string(std::random_device{}()))) << Text;
+  const std::string Name = Kind + "-" + std::to_string(std::random_device{}());
+  std::ofstream(Folder / (Name + ".part")) << Text;
+  std::filesystem::rename(Folder / (Name + ".part"), Folder / Name);
 }
 
 }  // namespace

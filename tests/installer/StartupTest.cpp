@@ -33,6 +33,8 @@ struct TStartupCase {
   bool StartingExeExists = true;  // D:\Setup.exe, named by a relaunch
   bool OtherInstallerRuns = false;
   bool ProductInstalled = false;
+  bool InstalledIsOlder = false;  // registered as version 3.13; the script is 3.14
+  int Answer = idOk;              // to the question whether to update
   bool WizardThrows = false;
   // What it does.
   TCalls Calls;
@@ -43,6 +45,7 @@ struct TStartupCase {
   int ExitCode = ecSuccess;
   bool Silent = false;  // what the wizard is told
   std::string Folder;
+  std::string UpdateDir;
 };
 
 // What the stand-in for the wizard leaves as its outcome, so the tests see
@@ -221,6 +224,44 @@ std::vector<TStartupCase> Cases() {
     T.ExitCode = ecAlreadyInstalled;
     C.push_back(T);
   }
+  // Registered as version 3.13, where the script is 3.14: an update.
+  const auto OlderInstalled = [](const char* Name) {
+    TStartupCase T{Name};
+    T.SelfExtract = true;
+    T.ProductInstalled = true;
+    T.InstalledIsOlder = true;
+    T.SourceDir = "C:\\Setup\\";
+    return T;
+  };
+  const std::string UpdateQuestion =
+      "「サンプル」のバージョン3.13がインストールされています。\nバージョン3.14に更新しますか？";
+  {
+    TStartupCase T = OlderInstalled("an older version is installed: the user updates it");
+    T.Calls = ToTheWizard("C:\\Setup");
+    T.Messages = {UpdateQuestion};
+    T.WizardRuns = true;
+    T.ExitCode = WizardExitCode;
+    T.UpdateDir = "C:\\Setup\\";
+    C.push_back(T);
+  }
+  {
+    TStartupCase T = OlderInstalled("an older version is installed: the user does not update it");
+    T.Answer = idCancel;
+    T.Calls = {"InitializeCom", "UninitializeCom"};
+    T.Messages = {UpdateQuestion};
+    T.ExitCode = ecCancelled;
+    C.push_back(T);
+  }
+  {
+    TStartupCase T = OlderInstalled("an older version is installed, silent: it is updated without a question");
+    T.Arguments = {"/S"};
+    T.Calls = ToTheWizard("C:\\Setup");
+    T.WizardRuns = true;
+    T.ExitCode = WizardExitCode;
+    T.Silent = true;
+    T.UpdateDir = "C:\\Setup\\";
+    C.push_back(T);
+  }
   {
     // The script says self-extracting, but SelfExtract is never read.
     TStartupCase T{"a script that does not load still relaunches"};
@@ -309,7 +350,12 @@ protected:
       WriteSimFile("C:\\Setup\\Uninst.exe", "MZ");
       sim::SetRegistryString(HKEY_LOCAL_MACHINE, UninstallKey("SAMPLE_APP"), "UninstallString",
                              "C:\\Setup\\Uninst.exe");
+      if (C.InstalledIsOlder) {
+        sim::SetRegistryInteger(HKEY_LOCAL_MACHINE, UninstallKey("SAMPLE_APP"), "VersionMajor", 3);
+        sim::SetRegistryInteger(HKEY_LOCAL_MACHINE, UninstallKey("SAMPLE_APP"), "VersionMinor", 13);
+      }
     }
+    sim::AnswerMessageBox(C.Answer);
     Application->Title = "";
   }
 };
@@ -318,12 +364,13 @@ TEST_F(StartupTest, EachWayOfStartingEndsAsItShould) {
   for (const TStartupCase& C : Cases()) {
     Prepare(C);
     bool WizardRan = false, Loaded = false;
-    std::string SourceDir, Title;
+    std::string SourceDir, Title, UpdateDir;
     TSetupOptions Options;
     const int ExitCode = RunInstaller([&](const TSetupOptions& Given) {
       WizardRan = true;
       Options = Given;
       SourceDir = InstData->SourceDir;
+      UpdateDir = InstData->UpdateDir;
       Loaded = InstData->Loaded;
       Title = Application->Title;
       if (C.WizardThrows) throw Exception("ウィザードの失敗");
@@ -341,6 +388,7 @@ TEST_F(StartupTest, EachWayOfStartingEndsAsItShould) {
       EXPECT_EQ(Loaded, C.ScriptLoads) << C.Name;
       EXPECT_EQ(Options.Silent, C.Silent) << C.Name;
       EXPECT_EQ(Options.Folder, C.Folder) << C.Name;
+      EXPECT_EQ(UpdateDir, C.UpdateDir) << C.Name;
     }
     EXPECT_EQ(int(sim::ShellExecutes().size()), C.Uninstallers) << C.Name;
     EXPECT_EQ(InstData, nullptr) << C.Name;

@@ -30,11 +30,14 @@ std::string ReadAll(const fs::path& File) {
   return Text.str();
 }
 
-// The marks of one kind the harness processes have left.
+// The marks of one kind the harness processes have left (not those still
+// being written, under their ".part" name).
 std::vector<std::string> Marks(const fs::path& Folder, const std::string& Kind) {
   std::vector<std::string> Found;
-  for (const fs::directory_entry& Entry : fs::directory_iterator(Folder))
-    if (Entry.path().filename().string().rfind(Kind + "-", 0) == 0) Found.push_back(ReadAll(Entry.path()));
+  for (const fs::directory_entry& Entry : fs::directory_iterator(Folder)) {
+    const std::string Name = Entry.path().filename().string();
+    if (Name.rfind(Kind + "-", 0) == 0 && Entry.path().extension() != ".part") Found.push_back(ReadAll(Entry.path()));
+  }
   return Found;
 }
 

@@ -63,6 +63,7 @@ void WizardTest::StartWithPack(const std::string& Pack) {
   WriteSimFile("C:\\Setup\\Setup.exe", MakePack({}));
   InstData = new TInstData("C:\\Setup\\");
   InstData->LoadScript();
+  InstData->UpdateDir = UpdateDir;
   Application->CreateForm(InstallForm);
   InstallForm->Show();
 }

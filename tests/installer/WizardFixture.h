@@ -36,6 +36,9 @@ public:
   void StartWith(const std::vector<std::string>& Records, bool Readme = true, bool License = true);
 
   TInstallForm& Form() { return *InstallForm; }
+  // Given to the install information before the form is made: set, the
+  // wizard updates the version installed there.
+  std::string UpdateDir;
   // The texts of the message boxes shown since the last call.
   std::vector<std::string> TakeMessageBoxes();
 

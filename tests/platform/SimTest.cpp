@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Streams.h"
 #include "TestFolder.h"
+#include "os/Files.h"
 #include "sim/Sim.h"
 
 class SimTest : public testing::Test {
@@ -45,6 +46,29 @@ TEST_F(SimTest, FilesOpenThroughTheirWindowsPaths) {
   EXPECT_THROW(TFileStream("C:\\setup.log", fmOpenRead), EFOpenError);
   sim::SetDriveReady('C', true);
   EXPECT_NO_THROW(TFileStream("C:\\setup.log", fmOpenRead));
+}
+
+TEST_F(SimTest, AFileInUseOrReadOnlyStaysWhereItIs) {
+  // The sim keeps the case of names: one spelling throughout.
+  TFileStream("C:\\a.txt", fmCreate).WriteBuffer("x", 1);
+  sim::SetFileInUse("C:\\a.txt", true);
+  EXPECT_THROW(TFileStream("C:\\a.txt", fmOpenRead), EFOpenError);
+  EXPECT_THROW(TFileStream("C:\\a.txt", fmCreate), EFCreateError);
+  EXPECT_EQ(os::FileDeleteChecked("C:\\a.txt"), os::drInUse);
+  sim::SetFileInUse("C:\\a.txt", false);
+  sim::SetFileReadOnly("C:\\a.txt", true);
+  EXPECT_EQ(os::GetPathAttributes("C:\\a.txt"), os::faNormal | os::faReadOnly);
+  EXPECT_NO_THROW(TFileStream("C:\\a.txt", fmOpenRead));
+  EXPECT_THROW(TFileStream("C:\\a.txt", fmOpenWrite), EFOpenError);
+  EXPECT_EQ(os::FileDeleteChecked("C:\\a.txt"), os::drDenied);
+  sim::SetFileReadOnly("C:\\a.txt", false);
+  {
+    TFileStream Open("C:\\a.txt", fmOpenRead | fmShareDenyNone);  // no stream shares deleting
+    EXPECT_EQ(os::FileDeleteChecked("C:\\a.txt"), os::drInUse);
+  }
+  EXPECT_EQ(os::FileDeleteChecked("C:\\a.txt"), os::drDeleted);
+  EXPECT_EQ(os::FileDeleteChecked("C:\\a.txt"), os::drNotFound);
+  EXPECT_EQ(os::FileDeleteChecked("C:\\"), os::drNotFound);
 }
 
 TEST_F(SimTest, MessageBoxesAreRecordedAndAnsweredFromTheQueue) {

@@ -51,7 +51,7 @@ std::string ShopProject(const std::string& Layout) {
 }
 
 class Build : public testing::Test {
- protected:
+protected:
   void SetUp() override {
     P.File("app/店.exe", std::string(5000, 'x'));
     P.File("app/データ/深い/層/空.dat", "");
@@ -135,7 +135,15 @@ TEST_F(Build, SelfExtractingInstallerCarriesTheScriptAndEveryFile) {
   EXPECT_EQ(Main[1].Name, "Readme.txt");
   EXPECT_EQ(Main[1].Bytes, "\x82\xCD\x82\xB6\x82\xDF\x82\xC9\r\n");
   EXPECT_EQ(Main[2].Name, "Uninst.exe");
-  EXPECT_EQ(Main[2].Bytes, ReadBytes(QV_STUB));
+  // The uninstaller is the stand-in carrying the same script after its image.
+  const std::string Stub = ReadBytes(QV_STUB);
+  EXPECT_EQ(Main[2].Bytes.size() > Stub.size() ? Main[2].Bytes.substr(0, 64) : "", Stub.substr(0, 64));
+  WriteBytes(P / "carried/Uninst.exe", Main[2].Bytes);
+  const std::vector<TCarriedEntry> Carried = PackEntries(AppendedPack(P / "carried/Uninst.exe"));
+  ASSERT_EQ(Carried.size(), 1u);
+  EXPECT_EQ(Carried[0].Name, "Setup.dat");
+  EXPECT_TRUE(Carried[0].Bytes == Main[0].Bytes);
+  EXPECT_EQ(Carried[0].Time, Main[0].Time);
 
   // The data pack: each file with its content and its source's time.
   const std::vector<TCarriedEntry> Data = PackEntries(AppendedPack(Setup));

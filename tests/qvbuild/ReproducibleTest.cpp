@@ -1,6 +1,7 @@
 // The same project and files give the same bytes whatever the folder the
 // build runs in, the order the files were made in and their times, once
-// SOURCE_DATE_EPOCH is set; without it the files' own times count.
+// SOURCE_DATE_EPOCH is set (without it the files' own times count), and
+// whatever the number of workers that compress them.
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ std::vector<std::string> Outputs(const std::string& Folder) {
 }
 
 class Reproducible : public testing::TestWithParam<const char*> {
- protected:
+protected:
   void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
 };
 
@@ -62,6 +63,56 @@ TEST_P(Reproducible, TwoBuildsInOtherFoldersAtOtherTimesGiveTheSameBytes) {
   ASSERT_EQ(RunQv({"build", First / "Project.toml", "-o", First / "plain"}).Code, 0);
   ASSERT_EQ(RunQv({"build", Second / "Project.toml", "-o", Second / "plain"}).Code, 0);
   EXPECT_FALSE(Outputs(First / "plain") == Outputs(Second / "plain"));
+}
+
+// Made-up text: compressible, and not the same for the two codecs.
+std::string Words(size_t Size, uint32_t Seed) {
+  static const char* const Vocabulary[] = {"pack ",      "entry ", "disk ", "インストール",
+                                           "folder\r\n", "記録 ",  "a ",    "zz "};
+  std::string Text;
+  while (Text.size() < Size) {
+    Seed = Seed * 1103515245u + 12345u;
+    Text += Vocabulary[(Seed >> 16) % 8];
+  }
+  Text.resize(Size);
+  return Text;
+}
+
+std::string Noise(size_t Size, uint32_t Seed) {
+  std::string Bytes(Size, '\0');
+  for (char& Byte : Bytes) {
+    Seed = Seed * 1103515245u + 12345u;
+    Byte = char(Seed >> 24);
+  }
+  return Bytes;
+}
+
+TEST_P(Reproducible, AnyNumberOfWorkersGivesTheSameBytes) {
+  // Every method, an empty file, a file no codec shrinks, files above the
+  // 1 MiB encoded in memory, and (with disks) files that move to the next disk.
+  TQvProject P;
+  for (int I = 0; I < 24; ++I) P.File("app/small" + std::to_string(I) + ".txt", Words(size_t(I) * 997, uint32_t(I)));
+  P.File("app/empty.dat", "");
+  P.File("app/noise.bin", Noise(40000, 7));
+  P.File("big/large.txt", Words(0x100000 + 4321, 99));
+  P.File("big/larger.bin", Noise(3000, 5) + Words(0x110000, 3));
+  P.Write(ProjectHead() + "[install]\n" + GetParam() +
+          "[[files]]\nsource = \"app\"\nmethod = \"auto\"\n"
+          "[[files]]\nsource = \"big/large.txt\"\nmethod = \"quorrel\"\n"
+          "[[files]]\nsource = \"big/larger.bin\"\n"
+          "[[files]]\nsource = \"app/small3.txt\"\ndestination = 'copy\\small3.txt'\nmethod = \"store\"\n");
+  std::vector<std::string> One;
+  for (const char* Workers : {"1", "3", "16"}) {
+    const std::string Out = P / (std::string("out") + Workers);
+    const TQvRun Run = RunQv({"build", P / "Project.toml", "-o", Out, "-j", Workers});
+    ASSERT_EQ(Run.Code, 0) << Run.Err;
+    if (One.empty()) {
+      One = Outputs(Out);
+      EXPECT_EQ(RunQv({"verify", GetParam()[0] ? Out + "/disk1" : Out + "/Setup.exe"}).Code, 0);
+    } else {
+      EXPECT_TRUE(One == Outputs(Out)) << "-j 1 and -j " << Workers << " differ";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, Reproducible, testing::Values("", "layout = \"disks\"\ndisk_size = 300000\n"));

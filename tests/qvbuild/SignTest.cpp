@@ -110,26 +110,31 @@ TEST_F(Sign, ASignedSelfExtractingInstallerKeepsItsDataPackBeforeTheSignature) {
 }
 
 // A certificate and its encrypted key, the password in a file; the disks'
-// first Setup.exe is signed, and an uninstaller signed already keeps its
-// own signature.
+// first Setup.exe and the uninstaller are signed. An uninstaller signed
+// already cannot carry the script: it is refused.
 TEST_F(Sign, DisksWithAKeyFileAndAPasswordFile) {
+  std::string Toml = Project("[install]\nlayout = \"disks\"\ndisk_size = 65536\nmethod = \"store\"\n",
+                             "certificate = \"cert.pem\"\nkey = \"key.pem\"\npassword_file = \"password.txt\"\n");
+  const TQvRun Run = Build(Toml, "out");
+  ASSERT_EQ(Run.Code, 0) << Run.Err;
+  EXPECT_TRUE(fs::exists(fs::u8path(P / "out/disk2/Data2.pak"))) << "the fixture spans two disks";
+  EXPECT_TRUE(OsslVerifies(P / "out/disk1/Setup.exe"));
+  EXPECT_TRUE(OsslVerifies(CarriedUninstaller(P / "out/disk1/Setup.exe")));
+  const TQvRun Verify = RunQv({"verify", P / "out"});
+  EXPECT_EQ(Verify.Code, 0) << Verify.Err;
+
   ASSERT_EQ(Shell("openssl req -x509 -newkey rsa:2048 -days 2 -subj /CN=QvTestOther -nodes -keyout other.key "
                   "-out other.pem"),
             0);
   ASSERT_EQ(Shell("osslsigncode sign -certs other.pem -key other.key -in '" QV_STUB "' -out Uninst.exe"), 0);
-  std::string Toml = Project("[install]\nlayout = \"disks\"\ndisk_size = 65536\nmethod = \"store\"\n",
-                             "certificate = \"cert.pem\"\nkey = \"key.pem\"\npassword_file = \"password.txt\"\n");
   Toml.replace(Toml.find("uninstaller = \"" QV_STUB "\""), std::string("uninstaller = \"" QV_STUB "\"").size(),
                "uninstaller = \"Uninst.exe\"");
-  const TQvRun Run = Build(Toml, "out");
-  ASSERT_EQ(Run.Code, 0) << Run.Err;
-  EXPECT_NE(Run.Err.find("note: the uninstaller is signed already: its own signature is kept"), std::string::npos)
-      << Run.Err;
-  EXPECT_TRUE(fs::exists(fs::u8path(P / "out/disk2/Data2.pak"))) << "the fixture spans two disks";
-  EXPECT_TRUE(OsslVerifies(P / "out/disk1/Setup.exe"));
-  EXPECT_EQ(ReadBytes(CarriedUninstaller(P / "out/disk1/Setup.exe")), ReadBytes(P / "Uninst.exe"));
-  const TQvRun Verify = RunQv({"verify", P / "out"});
-  EXPECT_EQ(Verify.Code, 0) << Verify.Err;
+  const TQvRun Presigned = Build(Toml, "presigned");
+  EXPECT_NE(Presigned.Code, 0);
+  EXPECT_NE(Presigned.Err.find("the uninstaller cannot carry the product's script: the uninstaller is signed"),
+            std::string::npos)
+      << Presigned.Err;
+  EXPECT_FALSE(fs::exists(fs::u8path(P / "presigned"))) << "nothing is written";
 }
 
 TEST_F(Sign, WithTheEpochTwoSignedBuildsGiveTheSameBytes) {

@@ -86,21 +86,20 @@ std::vector<TMadeEntry> MadeEntries(const TProject& P, const TScript& Script, co
                       std::to_string(PictureWidth) + " x " + std::to_string(PictureHeight));
     Entries.push_back({Picture.EntryName, std::move(Picture.Bytes), Time(Source)});
   }
-  TUninstaller Uninstaller = PrepareUninstaller(P, Script.Bytes);
+  TUninstaller Uninstaller = PrepareUninstaller(P);
   Entries.push_back({"Uninst.exe", std::move(Uninstaller.Bytes), Uninstaller.Time});
   return Entries;
 }
 
 // The main pack of the made entries, in the work folder; its bytes.
-std::string MainPack(const std::vector<TMadeEntry>& Made, const TWorkFolder& Work, TPackProgress& Progress) {
-  TPackWriter Main(Work("Setup.pak"), Work(""), Progress);
+std::string MainPack(const std::vector<TMadeEntry>& Made, const TWorkFolder& Work, int Workers,
+                     TPackProgress& Progress) {
+  std::vector<TPackItem> Items;
   for (const TMadeEntry& Entry : Made) {
     WriteWholeFile(Work(Entry.Name), Entry.Bytes);
-    SetFileTime(Work(Entry.Name), Entry.Time);
-    if (!Main.Add(TPackItem{Entry.Name, Work(Entry.Name), mtBrenvik, Entry.Time, Entry.Name}, MaxPackSize))
-      throw EQvError("the main pack would pass 2 GB at " + Entry.Name);
+    Items.push_back(TPackItem{Entry.Name, Work(Entry.Name), mtBrenvik, Entry.Time, Entry.Name});
   }
-  Main.Finish();
+  WritePack(Items, Work("Setup.pak"), Workers, Progress);
   return ReadWholeFile(Work("Setup.pak"));
 }
 
@@ -132,7 +131,8 @@ void Commit(const TWorkFolder& Work, const fs::path& OutDir, const std::vector<s
 
 }  // namespace
 
-TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& OutDir, TPackProgress& Progress) {
+TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& OutDir, int Workers,
+                            TPackProgress& Progress) {
   const std::optional<TFileTime> Epoch = SourceDateEpoch();
   const TProject P = LoadProject(ProjectPath);
   CheckNamedFile(P, P.Readme, "wizard.readme");
@@ -154,16 +154,17 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
   const auto Signed = [&](const std::string& Executable, const std::string& Name) {
     return Signer ? Signer->Sign(Executable, Name, Work("sign/")) : Executable;
   };
-  if (Signer) {
-    const auto Uninstaller =
-        std::find_if(Made.begin(), Made.end(), [](const TMadeEntry& E) { return E.Name == "Uninst.exe"; });
-    if (IsSigned(Uninstaller->Bytes))
-      Report.Notes.push_back("the uninstaller is signed already: its own signature is kept");
-    else
-      Uninstaller->Bytes = Signed(Uninstaller->Bytes, "Uninst.exe");
-  }
+  const auto Entry = [&](const char* Name) {
+    return std::find_if(Made.begin(), Made.end(), [&](const TMadeEntry& E) { return E.Name == Name; });
+  };
+  // The uninstaller removes what the script installs: it carries it.
+  MakeFolder(Work("script"));
+  const auto Uninstaller = Entry("Uninst.exe");
+  Uninstaller->Bytes =
+      Signed(CarryingScript(Uninstaller->Bytes, Script.Bytes, Entry("Setup.dat")->Time, Work("script/"), Progress),
+             "Uninst.exe");
   Report.Signed = Signer.has_value();
-  const std::string Packed = WithPackData(Stub, MainPack(Made, Work, Progress), StubPath);
+  const std::string Packed = WithPackData(Stub, MainPack(Made, Work, Workers, Progress), StubPath);
 
   std::vector<TPackItem> DataItems;
   for (size_t I = 0; I < Payload.size(); ++I) {
@@ -174,7 +175,7 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
   if (P.Layout == lySelfExtract) {
     MakeFolder(Work("data"));
     const std::vector<std::string> Packs =
-        WriteDataPacks(DataItems, lySelfExtract, MaxPackSize, MaxPackSize, Work("data/"), Work(""), Progress);
+        WriteDataPacks(DataItems, lySelfExtract, MaxPackSize, MaxPackSize, Work("data/"), Workers, Progress);
     WriteWholeFile(Work("out/Setup.exe"),
                    Signed(WithAppendedData(Packed, ReadWholeFile(Packs[0]), StubPath), "Setup.exe"));
     Report.Outputs.push_back("Setup.exe");
@@ -190,7 +191,7 @@ TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& O
     Report.Outputs.push_back("disk1/Setup.exe");
     // Each disk's pack is written into its own folder, where it stays.
     const std::vector<std::string> Packs = WriteDataPacks(
-        DataItems, lyDisks, FirstDisk, std::min(P.DiskSize, MaxPackSize), Work("out/"), Work(""), Progress);
+        DataItems, lyDisks, FirstDisk, std::min(P.DiskSize, MaxPackSize), Work("out/"), Workers, Progress);
     for (const std::string& Pack : Packs)
       Report.Outputs.push_back(Utf8FromPath(PathFromUtf8(Pack).lexically_relative(PathFromUtf8(Work("out")))));
   }

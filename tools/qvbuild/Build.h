@@ -18,5 +18,8 @@ struct TBuildReport {
 // self-extracting layout, "disk1/Setup.exe", "disk1/Data1.pak",
 // "disk2/Data2.pak" ... for disks. Everything is made in a work folder
 // inside OutDir and moved into place only when all of it succeeded, so a
-// failed build writes nothing. EQvError with the reason.
-TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& OutDir, TPackProgress& Progress);
+// failed build writes nothing. Files are compressed by Workers workers
+// (BuildWorkers: one per core for 0); the bytes are the same for any number.
+// EQvError with the reason.
+TBuildReport BuildInstaller(const std::string& ProjectPath, const std::string& OutDir, int Workers,
+                            TPackProgress& Progress);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "OxEncodedFile.h"
 #include "Oxpack.h"
 #include "Payload.h"
 
@@ -33,9 +34,9 @@ struct TPackProgress {
 
 // A pack being written; finished by Finish.
 class TPackWriter {
- public:
-  // Creates the pack file Path; Stage is a folder for copies and trials.
-  TPackWriter(const std::string& Path, const std::string& Stage, TPackProgress& Progress);
+public:
+  // Creates the pack file Path.
+  TPackWriter(const std::string& Path, TPackProgress& Progress);
   ~TPackWriter();
   TPackWriter(const TPackWriter&) = delete;
   TPackWriter& operator=(const TPackWriter&) = delete;
@@ -43,33 +44,31 @@ class TPackWriter {
   // The size of the finished pack with one more entry of Stored bytes.
   int64_t SizeWith(int64_t Stored) const;
   int Count() const { return FCount; }
-  // Adds the file when the finished pack stays within Limit bytes; false,
-  // with nothing added, when it would not. EQvError when it cannot be added.
-  bool Add(const TPackItem& Item, int64_t Limit);
+  // Adds Item's file, encoded as File, when the finished pack stays within
+  // Limit bytes; false, with nothing added, when it would not. EQvError when
+  // it cannot be added.
+  bool Add(const TPackItem& Item, TOxEncodedFile& File, int64_t Limit);
   // Writes header, table and pack CRC.
   void Finish();
 
- private:
-  // The file stored by Method in a pack of its own, for its exact size.
-  struct TTrial;
-  std::unique_ptr<TTrial> Trial(const TPackItem& Item, int Kind);
-  std::string StagedSource(const TPackItem& Item);
-  void AddFile(const TPackItem& Item, const std::string& Source, int Kind);
-
+private:
   std::string FPath;
-  std::string FStage;
   TPackProgress& FProgress;
   TOxPack FPack;
   int64_t FDataSize = 0;
   int FCount = 0;
-  int FTrials = 0;
 };
+
+// Writes Items into the pack file Path, compressed by Workers workers
+// (BuildWorkers). EQvError when the pack would pass the format's limit.
+void WritePack(const std::vector<TPackItem>& Items, const std::string& Path, int Workers, TPackProgress& Progress);
 
 // The packs of a build, written into Folder: "Data.pak" for the
 // self-extracting layout; "disk1/Data1.pak", "disk2/Data2.pak" ... for disks,
-// the first holding at most FirstDisk bytes and each other at most DiskSize. Returns
-// the pack files in order. EQvError when a file does not fit an empty disk,
-// or when the self-extracting data pack would pass the format's limit.
+// the first holding at most FirstDisk bytes and each other at most DiskSize;
+// compressed by Workers workers (BuildWorkers). Returns the pack files in
+// order. EQvError when a file does not fit an empty disk, or when the
+// self-extracting data pack would pass the format's limit.
 std::vector<std::string> WriteDataPacks(const std::vector<TPackItem>& Items, TLayout Layout, int64_t FirstDisk,
-                                        int64_t DiskSize, const std::string& Folder, const std::string& Stage,
+                                        int64_t DiskSize, const std::string& Folder, int Workers,
                                         TPackProgress& Progress);

@@ -9,14 +9,6 @@
 #include "PeResource.h"
 #include "Program.h"
 
-namespace {
-
-std::span<const uint8_t> Bytes(const std::string& Text) {
-  return {reinterpret_cast<const uint8_t*>(Text.data()), Text.size()};
-}
-
-}  // namespace
-
 #ifdef _WIN32
 
 // The password reaches osslsigncode through /dev/stdin, which Windows lacks,
@@ -33,6 +25,10 @@ std::string TSigner::Sign(const std::string&, const std::string&, const std::str
 #else
 
 namespace {
+
+std::span<const uint8_t> Bytes(const std::string& Text) {
+  return {reinterpret_cast<const uint8_t*>(Text.data()), Text.size()};
+}
 
 // What osslsigncode reads at most of a password.
 constexpr size_t MaxPassword = 4095;
@@ -116,9 +112,3 @@ std::string TSigner::Sign(const std::string& Executable, const std::string& Name
 }
 
 #endif
-
-bool IsSigned(const std::string& Executable) {
-  TPeExtent Extent;
-  std::string Error;
-  return PeGetExtent(Bytes(Executable), Executable.size(), Extent, Error) && Extent.CertificateSize != 0;
-}

@@ -33,6 +33,3 @@ private:
   bool FHasPassword = false;          // from a variable or a file
   std::string FWhere;                 // "Project.toml:20: sign", for messages
 };
-
-// Whether the executable carries a signature (a certificate table).
-bool IsSigned(const std::string& Executable);

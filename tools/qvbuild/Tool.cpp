@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Build.h"
+#include "EncodeAhead.h"
 #include "Files.h"
 #include "Init.h"
 #include "Verify.h"
@@ -30,7 +31,7 @@ public:
 };
 
 const char* const Overview =
-    "Usage: qvbuild build PROJECT.toml [-o OUTDIR]\n"
+    "Usage: qvbuild build PROJECT.toml [-o OUTDIR] [-j JOBS]\n"
     "       qvbuild verify SETUP.exe|DISKDIR\n"
     "       qvbuild init [PROJECT.toml]\n"
     "       qvbuild --help | --version\n"
@@ -39,7 +40,8 @@ const char* const Overview =
     "\n"
     "  build   write the installer of PROJECT.toml into OUTDIR (default: the\n"
     "          current folder): Setup.exe, or disk1/Setup.exe, disk1/Data1.pak,\n"
-    "          disk2/Data2.pak ... for layout \"disks\"\n"
+    "          disk2/Data2.pak ... for layout \"disks\"; -j compresses with\n"
+    "          JOBS workers (default: one per core), the same bytes for any number\n"
     "  verify  check a finished installer: every pack's CRCs, that every file\n"
     "          record's entry is where the installer looks for it, the sizes\n"
     "  init    write a commented example project (default: Project.toml)\n"
@@ -92,14 +94,28 @@ private:
   std::chrono::steady_clock::time_point FLast;
 };
 
+// The number after -j: 1 to 256 workers.
+int WorkerCount(const std::string& Text) {
+  const bool Digits = !Text.empty() && Text.size() <= 3 && Text.find_first_not_of("0123456789") == std::string::npos;
+  const int Count = Digits ? std::stoi(Text) : 0;
+  if (Count < 1 || Count > 256) throw EQvUsage("-j wants a number of workers from 1 to 256, not '" + Text + "'");
+  return Count;
+}
+
 void RunBuild(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* Err, bool ErrIsTerminal) {
   std::string Project, OutDir = ".";
+  int Workers = 0;
   for (size_t I = 0; I < Args.size(); ++I) {
     if (Args[I] == "-o" || Args[I] == "--output") {
       if (++I == Args.size()) throw EQvUsage("-o needs a folder");
       OutDir = Args[I];
     } else if (Args[I].rfind("--output=", 0) == 0) {
       OutDir = Args[I].substr(9);
+    } else if (Args[I] == "-j" || Args[I] == "--jobs") {
+      if (++I == Args.size()) throw EQvUsage(Args[I - 1] + " needs a number of workers");
+      Workers = WorkerCount(Args[I]);
+    } else if (Args[I].rfind("--jobs=", 0) == 0) {
+      Workers = WorkerCount(Args[I].substr(7));
     } else if (!Args[I].empty() && Args[I][0] == '-') {
       throw EQvUsage("unknown option '" + Args[I] + "'");
     } else if (Project.empty()) {
@@ -111,7 +127,7 @@ void RunBuild(const std::vector<std::string>& Args, std::FILE* Out, std::FILE* E
   if (Project.empty()) throw EQvUsage("no project file given");
   TProgressLine Progress(Err, ErrIsTerminal);
   TPackProgress Events = Progress.Events();
-  const TBuildReport Report = BuildInstaller(Project, OutDir, Events);
+  const TBuildReport Report = BuildInstaller(Project, OutDir, BuildWorkers(Workers), Events);
   Progress.Clear();
   for (const std::string& Note : Report.Notes) std::fprintf(Err, "qvbuild build: note: %s\n", Note.c_str());
   for (const std::string& Output : Report.Outputs) {

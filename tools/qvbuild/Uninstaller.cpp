@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "Files.h"
+#include "UninstCarry.h"
 
 #ifndef QVBUILD_DEFAULT_SETUP
 #error "QVBUILD_DEFAULT_SETUP and QVBUILD_DEFAULT_UNINSTALLER are set by the build"
@@ -34,10 +35,27 @@ std::string Program(const TProject& Project, const std::string& Given, const std
 
 }  // namespace
 
-TUninstaller PrepareUninstaller(const TProject& Project, const std::string&) {
+TUninstaller PrepareUninstaller(const TProject& Project) {
   const std::string Source =
       Program(Project, Project.Uninstaller, "build.uninstaller", "Uninst.exe", QVBUILD_DEFAULT_UNINSTALLER);
   return TUninstaller{ReadWholeFile(Source), ClampedTime(SourceTime(Source), SourceDateEpoch())};
+}
+
+std::string CarryingScript(const std::string& Uninstaller, const std::string& Script, const TFileTime& Time,
+                           const std::string& Stage, TPackProgress& Progress) {
+  WriteWholeFile(Stage + "Setup.dat", Script);
+  SetFileTime(Stage + "Setup.dat", Time);
+  WritePack({TPackItem{"Setup.dat", Stage + "Setup.dat", mtBrenvik, Time, "Setup.dat"}}, Stage + "Script.pak", 1,
+            Progress);
+  const std::string Packed = ReadWholeFile(Stage + "Script.pak");
+  const auto Bytes = [](const std::string& Text) {
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(Text.data()), Text.size());
+  };
+  std::vector<uint8_t> Out;
+  std::string Error;
+  if (!CarryScript(Bytes(Uninstaller), Bytes(Packed), Out, Error))
+    throw EQvError("the uninstaller cannot carry the product's script: " + Error);
+  return std::string(Out.begin(), Out.end());
 }
 
 std::string InstallerStub(const TProject& Project) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FileTime.h"
+#include "Packer.h"
 #include "Project.h"
 
 struct TUninstaller {
@@ -12,11 +13,18 @@ struct TUninstaller {
   TFileTime Time;  // the entry's time: its source's, no later than SOURCE_DATE_EPOCH
 };
 
-// The uninstaller for this product. Today it is the project's uninstaller
-// (build.uninstaller) or the default one as it is; the script is passed so
-// that an uninstaller carrying the product's "Setup.dat" can be made here.
-// EQvError when none is found.
-TUninstaller PrepareUninstaller(const TProject& Project, const std::string& Script);
+// The uninstaller for this product as given: the project's
+// (build.uninstaller) or the default one. EQvError when none is found.
+TUninstaller PrepareUninstaller(const TProject& Project);
+
+// Uninstaller carrying the product's script, the bytes of "Setup.dat" with
+// the entry time Time, as the pack the uninstaller reads back (a pack made
+// in the folder Stage, appended after the program's image; see
+// docs/uninstaller.md). EQvError when the uninstaller cannot carry it: no
+// Windows program, or one signed already (an unsigned one is signed after
+// carrying, with [sign]).
+std::string CarryingScript(const std::string& Uninstaller, const std::string& Script, const TFileTime& Time,
+                           const std::string& Stage, TPackProgress& Progress);
 
 // The plain installer executable: build.setup, or "Setup.exe" beside
 // qvbuild, or the one of this source tree's Windows build. EQvError when

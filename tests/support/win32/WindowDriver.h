@@ -105,11 +105,13 @@ private:
 
 // A message box (class "#32770") open now in the program that owns Form
 // (in any program without Form), or nullptr; its text; and its buttons by
-// their IDs (1 OK, 2 Cancel), since captions follow Wine's locale.
+// their IDs (1 OK, 2 Cancel, 6 Yes, 7 No), since captions follow Wine's locale.
 TWindow FindMessageBox(TWindow Form = nullptr);
 std::string MessageBoxText(TWindow Box);
 constexpr int IdOk = 1;
 constexpr int IdCancel = 2;
+constexpr int IdYes = 6;
+constexpr int IdNo = 7;
 // Sends WM_SETTEXT, as typing a whole new text.
 void SetText(TWindow Window, const std::string& Text);
 // Posts the Enter key to the window (handled when its program next reads messages).
