@@ -480,14 +480,23 @@ void TQuorrelDecode::SetBounds() {
   FInputBound = FFetched < FInputSize ? FFetched - TailSize + 1 : INT_MAX;
 }
 
-// Copies Left bytes from Distance back, byte order preserved so that an
-// overlapping match repeats its bytes, flushing the buffer through in pieces.
+// Copies Left bytes from Distance back as a byte-by-byte copy would, so that
+// an overlapping match repeats its bytes, flushing the buffer through in
+// pieces. The bytes behind the output repeat with period Distance over Reach
+// bytes (a multiple of it), so a piece of up to Reach bytes copied from Reach
+// back reads only bytes already written; each whole piece doubles Reach. A
+// flush keeps only the history, so Reach starts again at Distance.
 void TQuorrelDecode::LongMatch(int Left, int Distance) {
   unsigned char* const End = FOutBuffer + DecodeOutSize;
+  int Reach = Distance;
   while (Left > 0) {
-    if (FOutPtr == End) WriteOutBuffer();
-    const int Step = std::min(Left, static_cast<int>(End - FOutPtr));
-    for (int I = 0; I < Step; ++I) FOutPtr[I] = FOutPtr[I - Distance];
+    if (FOutPtr == End) {
+      WriteOutBuffer();
+      Reach = Distance;
+    }
+    const int Step = std::min({Left, Reach, static_cast<int>(End - FOutPtr)});
+    std::memcpy(FOutPtr, FOutPtr - Reach, Step);
+    if (Step == Reach) Reach *= 2;
     FOutPtr += Step;
     FOutputPos += Step;
     Left -= Step;

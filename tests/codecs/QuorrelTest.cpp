@@ -494,6 +494,31 @@ TEST(QuorrelDecode, AcceptsEveryFormAndRejectsDamage) {
   }
 }
 
+// Matches longer than the free buffer are copied in pieces that grow with
+// what they have repeated: every period, across flushes, must give the bytes
+// of a copy one byte at a time.
+TEST(QuorrelDecode, LongMatchesRepeatAsAByteCopyWould) {
+  const TBytes History = RandomBytes(1535, 31);
+  for (int Distance : {1, 2, 3, 7, 8, 15, 16, 17, 100, 1024, 1535}) {
+    for (int Length : {20000, 34000, 65535}) {
+      SCOPED_TRACE(testing::Message() << "distance " << Distance << ", length " << Length);
+      std::vector<TToken> Tokens;
+      AddLiterals(Tokens, History);
+      const uint8_t Low = static_cast<uint8_t>(Length), High = static_cast<uint8_t>(Length >> 8);
+      if (Distance <= 10) {
+        Tokens.push_back(M({static_cast<uint8_t>(0xF0 + Distance - 1), Low, High}));
+      } else {
+        Tokens.push_back(M({static_cast<uint8_t>(0xF0 + 10 + Distance / 256), Low, High, static_cast<uint8_t>(Distance)}));
+      }
+      TBytes Expected = History;
+      for (int I = 0; I < Length; ++I) Expected.push_back(Expected[Expected.size() - Distance]);
+      const TDecoded D = DecodeBytes(BuildStream(Tokens), static_cast<int>(Expected.size()));
+      ASSERT_TRUE(D.Ok);
+      ASSERT_TRUE(D.Out == Expected);
+    }
+  }
+}
+
 TEST(QuorrelDecode, EveryTruncationFails) {
   const TBytes Data = Concat({TextBytes(3000, 5), RunBytes(2000, 6)});
   const TBytes Stream = EncodeBytes(Data).Stream;
