@@ -135,6 +135,14 @@ std::vector<TErrorCase> Cases() {
       {"BackslashBeforeJapanese",
        Head + OneFile + "[run]\ncaption = \"\"\"\\い\"\"\"\n",
        {"Project.toml:10:", "a backslash before a character beyond ASCII starts no escape"}},
+      // Found by fuzz_project_loader: the same, on a character that a value
+      // starting with a digit or a sign is scanned ahead to.
+      {"JapaneseScannedFromANumber",
+       Head + OneFile + "[run]\ncaption = 2\"あ\"\n",
+       {"Project.toml:10:", "a character beyond ASCII in a number, a date or a time"}},
+      {"JapaneseScannedFromASign",
+       Head + OneFile + "[install]\ndisk_size = +'a、'\n",
+       {"Project.toml:10:", "a character beyond ASCII in a number, a date or a time"}},
   };
 }
 

@@ -2,7 +2,9 @@
 
 #include <toml++/toml.h>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <string_view>
 
 #include "Files.h"
 #include "ShiftJis.h"
@@ -25,11 +27,27 @@ size_t Distance(const std::string& A, const std::string& B) {
   return Row[B.size()];
 }
 
+// Where the parser stops scanning ahead a value that starts at Text[Start]
+// with a digit or a sign: at white space, "]", "}", "," or "#", past quotes
+// and all. A space before a digit, as in a date and time, does not stop it.
+size_t ScannedValueEnd(const std::string& Text, size_t Start) {
+  size_t End = Start;
+  for (; End < Text.size(); ++End) {
+    const char C = Text[End];
+    const bool BeforeDigit = End + 1 < Text.size() && std::isdigit(static_cast<unsigned char>(Text[End + 1]));
+    if (C == ' ' && BeforeDigit) continue;
+    if (std::string_view(" \t\n\v\f\r]},#").find(C) != std::string_view::npos) break;
+  }
+  return End;
+}
+
 // The project's text as the parser can take it. The parser of Debian's
 // toml++ 3.3 asks whether some characters beyond ASCII (Japanese punctuation
 // and early hiragana among them) are white space by a table that reaches
-// undefined behaviour for them. It asks where white space may stand outside
-// strings and comments, where TOML allows no such character: such a project
+// undefined behaviour for them. It asks of every character where white
+// space may stand outside strings and comments, where TOML allows no such
+// character, and of every character a value that starts with a digit or a
+// sign scans ahead to its end, where no valid value has one: such a project
 // is refused. In a multi-line basic string it asks of the character after a
 // backslash, where such a character starts no escape (refused too), and of
 // the first character a line-ending backslash leaves, which is valid: every
@@ -41,6 +59,7 @@ std::string ParsableText(const std::string& Path, const std::string& Text) {
   auto Refuse = [&](const std::string& Why) { throw EQvError(Path + ":" + std::to_string(Line) + ": " + Why); };
   std::string Parsable;
   Parsable.reserve(Text.size());
+  size_t ScannedTo = 0;  // the end of the last value scanned ahead
   for (size_t I = 0; I < Text.size(); ++I) {
     const char C = Text[I];
     const bool BeyondAscii = static_cast<unsigned char>(C) >= 0x80;
@@ -54,6 +73,12 @@ std::string ParsableText(const std::string& Path, const std::string& Text) {
     switch (State) {
       case Plain:
         if (BeyondAscii) Refuse("a character beyond ASCII outside a quoted string or a comment (put the text in quotes)");
+        if (I >= ScannedTo && (std::isdigit(static_cast<unsigned char>(C)) || C == '+' || C == '-')) {
+          ScannedTo = ScannedValueEnd(Text, I);
+          for (size_t J = I; J < ScannedTo; ++J)
+            if (static_cast<unsigned char>(Text[J]) >= 0x80)
+              Refuse("a character beyond ASCII in a number, a date or a time (put the text in quotes)");
+        }
         if (C == '#') State = Comment;
         if (C == '"') State = Triple ? MultiBasic : Basic;
         if (C == '\'') State = Triple ? MultiLiteral : Literal;
