@@ -56,6 +56,72 @@ int LeastRotation(const unsigned char* doubled, int n) {
   return least;
 }
 
+// Eight bytes as one number whose order is theirs.
+uint64_t BigEndian64(const unsigned char* bytes) {
+  uint64_t value = 0;
+  for (int i = 0; i < 8; ++i) value = value << 8 | bytes[i];
+  return value;
+}
+
+// Run starts that tie on everything but a full comparison, at most: more
+// come from blocks that repeat themselves much, which Duval's walk, fast on
+// long repeats, handles as well.
+constexpr int MaxTies = 64;
+
+// The start of the block's least rotation without Duval's byte-by-byte
+// walk, or −1 when it takes the walk: when the block might be a power of a
+// shorter one, or too many starts look alike. The least rotation begins
+// with the smallest byte c, at the start of a stretch of c (one c earlier
+// is smaller still), and of the longest such stretch; among those, the 16
+// bytes after the stretch tell most apart, and a full comparison the rest.
+// The doubled block (2n bytes) has its first 16 bytes again after it. A
+// power u^k has its least rotation k times, so a start found alone belongs
+// to a block that is no power.
+int UniqueLeastRotation(const unsigned char* doubled, int n) {
+  const unsigned char c = *std::min_element(doubled, doubled + n);
+  int q = 0;
+  while (q < n && doubled[q] == c) ++q;
+  if (q == n) return -1;  // all bytes equal
+  int bestRun = 0;
+  uint64_t bestNext[2] = {};
+  int ties[MaxTies];
+  int tieCount = 0;
+  bool tooMany = false;
+  // Every stretch of c in cyclic order: the one that wraps begins before
+  // q + n, where the doubled block has d[q] again.
+  for (int p = q + 1; p < q + n; ++p) {
+    if (doubled[p] != c || doubled[p - 1] == c) continue;
+    int after = p + 1;
+    while (doubled[after] == c) ++after;
+    const int run = after - p;
+    const uint64_t next[2] = {BigEndian64(doubled + after), BigEndian64(doubled + after + 8)};
+    if (run < bestRun) continue;
+    if (run == bestRun) {
+      if (next[0] > bestNext[0] || (next[0] == bestNext[0] && next[1] > bestNext[1])) continue;
+    }
+    if (run > bestRun || next[0] != bestNext[0] || next[1] != bestNext[1]) {
+      bestRun = run;
+      bestNext[0] = next[0];
+      bestNext[1] = next[1];
+      tieCount = 0;
+      tooMany = false;
+    }
+    if (tieCount == MaxTies) {
+      tooMany = true;
+    } else {
+      ties[tieCount++] = p % n;
+    }
+  }
+  if (tooMany) return -1;
+  int best = ties[0];
+  for (int t = 1; t < tieCount; ++t) {
+    const int same = CommonLength(doubled + best, doubled + ties[t], n);
+    if (same == n) return -1;  // two equal rotations: a power
+    if (doubled[ties[t] + same] < doubled[best + same]) best = ties[t];
+  }
+  return best;
+}
+
 // The shortest period of a least rotation of n bytes; it divides n, and the
 // rotation is a power of a Lyndon word of that length.
 int NecklacePeriod(const unsigned char* rotation, int n) {
@@ -129,7 +195,7 @@ TBWTEncode::~TBWTEncode() { ReleaseBuffer(); }
 
 bool TBWTEncode::CreateBuffer() {
   if (FReady) return true;
-  FBlock = Allocate<unsigned char>(2 * MaxLength);
+  FBlock = Allocate<unsigned char>(2 * MaxLength + 16);
   FOrder = Allocate<int32_t>(MaxLength);
   FDoubling = Allocate<int32_t>(4 * DoublingLimit);
   if (!FBlock || !FOrder || !FDoubling) {
@@ -184,9 +250,14 @@ bool TBWTEncode::Encode(const unsigned char* source, unsigned char* destination,
   unsigned char* block = FBlock.get();
   std::memcpy(block, source, n);
   std::memcpy(block + n, source, n);
+  for (int i = 0; i < 16; ++i) block[2 * n + i] = source[i % n];
 
-  const int rotation = LeastRotation(block, n);
-  const int period = NecklacePeriod(block + rotation, n);
+  int rotation = UniqueLeastRotation(block, n);
+  int period = n;
+  if (rotation < 0) {
+    rotation = LeastRotation(block, n);
+    period = NecklacePeriod(block + rotation, n);
+  }
   if (period == 1) {
     // All n bytes are equal.
     destination[0] = 0;

@@ -52,7 +52,7 @@ class TBWTEncode {
   bool FReady = false;
   bool FBusy = false;
   int FLength = 0;
-  std::unique_ptr<unsigned char[]> FBlock;  // the block twice in a row
+  std::unique_ptr<unsigned char[]> FBlock;  // the block twice in a row, then its first 16 bytes
   std::unique_ptr<int32_t[]> FOrder;        // slot k: start of the k-th rotation
   std::unique_ptr<int32_t[]> FDoubling;     // the doubling sort's tables
   // Only a block that repeats a shorter pattern exactly sorts by the steps

@@ -3,6 +3,7 @@
 #include "CommonLength.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <climits>
 #include <cstring>
@@ -40,6 +41,14 @@ uint32_t Load32(const unsigned char* P) {
   return P[0] | (P[1] << 8) | (P[2] << 16) | (static_cast<uint32_t>(P[3]) << 24);
 }
 
+void Store64(unsigned char* P, uint64_t V) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(P, &V, 8);
+  } else {
+    for (int I = 0; I < 8; ++I) P[I] = static_cast<unsigned char>(V >> (8 * I));
+  }
+}
+
 void Store32(unsigned char* P, uint32_t V) {
   P[0] = static_cast<unsigned char>(V);
   P[1] = static_cast<unsigned char>(V >> 8);
@@ -47,20 +56,140 @@ void Store32(unsigned char* P, uint32_t V) {
   P[3] = static_cast<unsigned char>(V >> 24);
 }
 
-// Out[I] = Out[I - Distance] for I from 0 to Count - 1, in that order. With a
-// distance of 8 or more it moves 16 or 8 bytes at a time (pieces that lie
-// before what they write) and may write up to 15 bytes past Count.
-void CopyForward(unsigned char* Out, int Distance, int Count) {
+// What a match's token byte says: the bytes the token takes (1 to 4), and
+// how its length and distance come out of the word made of the token byte
+// and the three bytes after it.
+struct TMatchCode {
+  uint32_t LengthMask;    // the length's extra bytes: 0, 0xFF or 0xFFFF after the token byte
+  uint16_t LengthBase;    // L + 1 for L below 14, else 0
+  uint16_t DistanceBase;  // D + 1 for D below 10, else (D - 10) * 256
+  uint8_t DistanceShift;  // where the distance's extra byte lies in the word
+  uint8_t DistanceMask;   // 0xFF when there is one
+  uint8_t Size;
+};
+
+constexpr std::array<TMatchCode, 256> MakeMatchCodes() {
+  std::array<TMatchCode, 256> Codes{};
+  for (int Token = 0; Token < 256; ++Token) {
+    const int L = Token >> 4, D = Token & 15;
+    const int LengthBytes = L == 14 ? 1 : L == 15 ? 2 : 0;
+    TMatchCode& C = Codes[Token];
+    C.LengthMask = LengthBytes == 0 ? 0 : LengthBytes == 1 ? 0xFF : 0xFFFF;
+    C.LengthBase = static_cast<uint16_t>(L < 14 ? L + 1 : 0);
+    C.DistanceBase = static_cast<uint16_t>(D < 10 ? D + 1 : (D - 10) * 256);
+    C.DistanceShift = static_cast<uint8_t>(8 + 8 * LengthBytes);
+    C.DistanceMask = D < 10 ? 0 : 0xFF;
+    C.Size = static_cast<uint8_t>(1 + LengthBytes + (D >= 10));
+  }
+  return Codes;
+}
+
+constexpr std::array<TMatchCode, 256> MatchCodes = MakeMatchCodes();
+
+// Out[I] = Out[I - Distance] for I from 16 to Count - 1, in that order, in
+// pieces that lie before what they write; may write up to 15 bytes past
+// Count. The first 16 bytes are copied already.
+void CopyMatchRest(unsigned char* Out, int Distance, int Count) {
   const unsigned char* From = Out - Distance;
   if (Distance >= 16) {
-    for (int I = 0; I < Count; I += 16) std::memcpy(Out + I, From + I, 16);
-  } else if (Distance >= 8) {
-    for (int I = 0; I < Count; I += 8) std::memcpy(Out + I, From + I, 8);
-  } else if (Distance == 1) {
-    std::memset(Out, From[0], Count);
+    for (int I = 16; I < Count; I += 16) std::memcpy(Out + I, From + I, 16);
   } else {
-    for (int I = 0; I < Count; ++I) Out[I] = From[I];
+    for (int I = 16; I < Count; I += 8) std::memcpy(Out + I, From + I, 8);
   }
+}
+
+// Out[I] = Out[I - Distance] for I from 0 to Count - 1 for a distance below
+// 8: the last Distance bytes repeated to fill a word, stored every whole
+// number of repeats; may write up to 7 bytes past Count.
+void CopyPattern(unsigned char* Out, int Distance, int Count) {
+  const unsigned char* From = Out - Distance;
+  uint64_t Pattern = 0;
+  for (int I = 0; I < Distance; ++I) Pattern |= uint64_t{From[I]} << (8 * I);
+  for (int Bits = 8 * Distance; Bits < 64; Bits *= 2) Pattern |= Pattern << Bits;
+  constexpr int WholeRepeats[8] = {0, 8, 8, 6, 8, 5, 6, 7};
+  const int Step = WholeRepeats[Distance];
+  for (int I = 0; I < Count; I += Step) Store64(Out + I, Pattern);
+}
+
+// Out[I] = Out[I - Distance] for I from 0 to Count - 1, in that order, in
+// pieces of 8 or 16 bytes that lie before what they write; may write up to
+// 15 bytes past Count. Inline: most matches are short and far, and take
+// only the first two pieces.
+inline void CopyMatch(unsigned char* Out, int Distance, int Count) {
+  if (Distance >= 8) {
+    const unsigned char* From = Out - Distance;
+    std::memcpy(Out, From, 8);
+    std::memcpy(Out + 8, From + 8, 8);
+    if (Count > 16) CopyMatchRest(Out, Distance, Count);
+  } else {
+    CopyPattern(Out, Distance, Count);
+  }
+}
+
+// The decoder's place in the stream during the quick steps.
+struct TCursor {
+  unsigned char* In;
+  unsigned char* Out;
+  uint32_t Flags;  // the group's flags still to come, from bit 31
+  int Counter;     // tokens decoded in the group, 0 to 31
+};
+
+// A step is the literals up to the group's next match and that match, or
+// the literals that end the group: with a flag word before them, at most
+// 40 compressed bytes.
+constexpr int MaxStepBytes = 4 + GroupTokens + 4;
+// The longest match a quick step copies: from the output bound, with a
+// step's literals before it and a piece's overshoot after it, it still fits
+// the output buffer.
+constexpr int LongestQuickMatch = ChunkSize - 16;
+static_assert(HistorySize + ChunkSize + 1 + LongestQuickMatch + 15 <= DecodeOutSize);
+
+// Decodes whole steps while a step may start: In at most InLast, Out below
+// OutLast. The caller makes sure that a step starting there needs no check:
+// its bytes lie inside the compressed size and before the refill bound, its
+// literals end before the output bound, a match of LongestQuickMatch bytes
+// fits, and all 1,535 bytes a distance reaches have been produced. A longer
+// match, or one of distance 0 (damaged), is left to the caller, the cursor
+// at its token.
+void DecodeSteps(TCursor& Cursor, const unsigned char* InLast, const unsigned char* OutLast) {
+  unsigned char* In = Cursor.In;
+  unsigned char* Out = Cursor.Out;
+  uint32_t Flags = Cursor.Flags;
+  int Counter = Cursor.Counter;
+  while (In <= InLast && Out < OutLast) {
+    if (Counter == 0) {
+      Flags = Load32(In);
+      In += 4;
+    }
+    // The literals in two 16-byte moves: the bytes past them are
+    // overwritten later or never delivered.
+    const int Literals = std::countl_zero(Flags);
+    const int GroupLeft = GroupTokens - Counter;
+    std::memcpy(Out, In, 16);
+    std::memcpy(Out + 16, In + 16, 16);
+    if (Literals >= GroupLeft) {
+      In += GroupLeft;
+      Out += GroupLeft;
+      Counter = 0;
+      continue;
+    }
+    In += Literals;
+    Out += Literals;
+    Flags <<= Literals;
+    Counter += Literals;
+    const uint32_t Word = Load32(In);
+    const TMatchCode& Code = MatchCodes[Word & 0xFF];
+    const int Length = Code.LengthBase + static_cast<int>((Word >> 8) & Code.LengthMask);
+    const int Distance = Code.DistanceBase + static_cast<int>((Word >> Code.DistanceShift) & Code.DistanceMask);
+    if (Length > LongestQuickMatch || Distance == 0) break;
+    In += Code.Size;
+    Flags <<= 1;
+    if (++Counter == GroupTokens) Counter = 0;
+    // A match of length 0 copies nothing: what it writes is overwritten later.
+    CopyMatch(Out, Distance, Length);
+    Out += Length;
+  }
+  Cursor = {In, Out, Flags, Counter};
 }
 
 }  // namespace
@@ -386,9 +515,26 @@ TQuorrelDecode::TStop TQuorrelDecode::DecodeTokens() {
     FFlagWord = Flags;
     FTokenCounter = Counter;
   };
-  // Every byte a token needs must lie inside the compressed size; when it
-  // does not, the stream ended early.
-  do {
+  // Whole steps at a time where no byte needs a check, token by token near
+  // the bounds and at the start, so every event still comes after its token.
+  for (;;) {
+    const int InSteps = std::min(InBound - 1, InSize) - MaxStepBytes - InPos;
+    const int OutSteps = OutBound - GroupTokens - OutPos;
+    if (OutPos >= MaxDistance && InSteps >= 0 && OutSteps > 0) {
+      TCursor Cursor{In, Out, Flags, Counter};
+      DecodeSteps(Cursor, In + InSteps, Out + OutSteps);
+      InPos += static_cast<int>(Cursor.In - In);
+      OutPos += static_cast<int>(Cursor.Out - Out);
+      In = Cursor.In;
+      Out = Cursor.Out;
+      Flags = Cursor.Flags;
+      Counter = Cursor.Counter;
+    }
+    if (OutPos >= OutBound || InPos >= InBound) {
+      Keep();
+      return TStop::Event;
+    }
+    // One token, every byte it needs checked against the compressed size.
     if (Counter == 0) {
       if (InPos + 5 > InSize) {
         Keep();
@@ -400,22 +546,17 @@ TQuorrelDecode::TStop TQuorrelDecode::DecodeTokens() {
     }
     if (Flags & FirstFlag) {
       // The token byte and its extra bytes in one word (the input buffer has
-      // room past its data): the length's 0, 1 or 2 bytes, then the
-      // distance's 0 or 1, picked without branches.
+      // room past its data).
       const uint32_t Word = Load32(In);
-      const int LengthCode = (Word >> 4) & 15;
-      const int DistanceCode = Word & 15;
-      const int LengthExtra = (LengthCode == 14) + 2 * (LengthCode == 15);
-      const int Need = 1 + LengthExtra + (DistanceCode >= 10);
-      if (InPos + Need > InSize) {
+      const TMatchCode& Code = MatchCodes[Word & 0xFF];
+      if (InPos + Code.Size > InSize) {
         Keep();
         return TStop::RanOut;
       }
-      const int Length = LengthCode < 14 ? LengthCode + 1 : (Word >> 8) & (LengthCode == 14 ? 0xFF : 0xFFFF);
-      const int Distance =
-          DistanceCode < 10 ? DistanceCode + 1 : (DistanceCode - 10) * 256 + ((Word >> (8 + 8 * LengthExtra)) & 0xFF);
-      In += Need;
-      InPos += Need;
+      const int Length = Code.LengthBase + static_cast<int>((Word >> 8) & Code.LengthMask);
+      const int Distance = Code.DistanceBase + static_cast<int>((Word >> Code.DistanceShift) & Code.DistanceMask);
+      In += Code.Size;
+      InPos += Code.Size;
       Flags <<= 1;
       if (++Counter == GroupTokens) Counter = 0;
       // Bytes past the expected size are dropped. A match reaching before
@@ -429,7 +570,7 @@ TQuorrelDecode::TStop TQuorrelDecode::DecodeTokens() {
           return TStop::Damaged;
         }
         if (OutEnd - Out >= Left + 16) {
-          CopyForward(Out, Distance, Left);
+          CopyMatch(Out, Distance, Left);
           Out += Left;
           OutPos += Left;
         } else {
@@ -452,8 +593,7 @@ TQuorrelDecode::TStop TQuorrelDecode::DecodeTokens() {
         Keep();
         return TStop::RanOut;
       }
-      // Whole 16-byte pieces where both buffers have room past the run (the
-      // bytes past it are overwritten later or never delivered).
+      // Whole 16-byte pieces where both buffers have room past the run.
       if (OutEnd - Out >= 32) {
         std::memcpy(Out, In, 16);
         if (Run > 16) std::memcpy(Out + 16, In + 16, 16);
@@ -468,9 +608,7 @@ TQuorrelDecode::TStop TQuorrelDecode::DecodeTokens() {
       Counter += Run;
       if (Counter >= GroupTokens) Counter = 0;
     }
-  } while (OutPos < OutBound && InPos < InBound);
-  Keep();
-  return TStop::Event;
+  }
 }
 
 // The output position that completes the output or is due for a flush, and
@@ -480,14 +618,23 @@ void TQuorrelDecode::SetBounds() {
   FInputBound = FFetched < FInputSize ? FFetched - TailSize + 1 : INT_MAX;
 }
 
-// Copies Left bytes from Distance back, byte order preserved so that an
-// overlapping match repeats its bytes, flushing the buffer through in pieces.
+// Copies Left bytes from Distance back as a byte-by-byte copy would, so that
+// an overlapping match repeats its bytes, flushing the buffer through in
+// pieces. The bytes behind the output repeat with period Distance over Reach
+// bytes (a multiple of it), so a piece of up to Reach bytes copied from Reach
+// back reads only bytes already written; each whole piece doubles Reach. A
+// flush keeps only the history, so Reach starts again at Distance.
 void TQuorrelDecode::LongMatch(int Left, int Distance) {
   unsigned char* const End = FOutBuffer + DecodeOutSize;
+  int Reach = Distance;
   while (Left > 0) {
-    if (FOutPtr == End) WriteOutBuffer();
-    const int Step = std::min(Left, static_cast<int>(End - FOutPtr));
-    for (int I = 0; I < Step; ++I) FOutPtr[I] = FOutPtr[I - Distance];
+    if (FOutPtr == End) {
+      WriteOutBuffer();
+      Reach = Distance;
+    }
+    const int Step = std::min({Left, Reach, static_cast<int>(End - FOutPtr)});
+    std::memcpy(FOutPtr, FOutPtr - Reach, Step);
+    if (Step == Reach) Reach *= 2;
     FOutPtr += Step;
     FOutputPos += Step;
     Left -= Step;

@@ -126,24 +126,32 @@ void TCrcCheck::SetCrcType(TCrcType Type) {
   MakeCrcTable();
 }
 
-void TCrcCheck::MakeCrcTable() {
-  const uint16_t K = FCrcType == ctPolyC001 ? 0xC001 : 0x8408;
-  for (unsigned I = 0; I < 256; ++I) {
-    uint16_t R = static_cast<uint16_t>(I);
-    for (int Bit = 0; Bit < 8; ++Bit) R = (R & 1) ? static_cast<uint16_t>((R >> 1) ^ K) : static_cast<uint16_t>(R >> 1);
-    FTable[0][I] = R;
-  }
-  for (int Step = 1; Step < 8; ++Step)
+void TCrcCheck::MakeCrcTable() { FTables = &TablesOf(FCrcType); }
+
+const TCrcCheck::TTables& TCrcCheck::TablesOf(TCrcType Type) {
+  auto Build = [](uint16_t K) {
+    TTables T;
     for (unsigned I = 0; I < 256; ++I) {
-      const uint16_t Prev = FTable[Step - 1][I];
-      FTable[Step][I] = static_cast<uint16_t>((Prev >> 8) ^ FTable[0][Prev & 0xFF]);
+      uint16_t R = static_cast<uint16_t>(I);
+      for (int Bit = 0; Bit < 8; ++Bit) R = (R & 1) ? static_cast<uint16_t>((R >> 1) ^ K) : static_cast<uint16_t>(R >> 1);
+      T.Table[0][I] = R;
     }
-  const uint16_t Polynomial = Reverse16(K);
-  const int Distances[FoldDistances] = {1024, 512, 384, 256, 128};  // as Fold1024 ... Fold128
-  for (int I = 0; I < FoldDistances; ++I) {
-    FFold[2 * I] = static_cast<uint64_t>(Reverse16(PowerModulo(Distances[I] + 63, Polynomial))) << 48;
-    FFold[2 * I + 1] = static_cast<uint64_t>(Reverse16(PowerModulo(Distances[I] - 1, Polynomial))) << 48;
-  }
+    for (int Step = 1; Step < 8; ++Step)
+      for (unsigned I = 0; I < 256; ++I) {
+        const uint16_t Prev = T.Table[Step - 1][I];
+        T.Table[Step][I] = static_cast<uint16_t>((Prev >> 8) ^ T.Table[0][Prev & 0xFF]);
+      }
+    const uint16_t Polynomial = Reverse16(K);
+    const int Distances[FoldDistances] = {1024, 512, 384, 256, 128};  // as Fold1024 ... Fold128
+    for (int I = 0; I < FoldDistances; ++I) {
+      T.Fold[2 * I] = static_cast<uint64_t>(Reverse16(PowerModulo(Distances[I] + 63, Polynomial))) << 48;
+      T.Fold[2 * I + 1] = static_cast<uint64_t>(Reverse16(PowerModulo(Distances[I] - 1, Polynomial))) << 48;
+    }
+    return T;
+  };
+  static const TTables Ccitt = Build(0x8408);
+  static const TTables PolyC001 = Build(0xC001);
+  return Type == ctPolyC001 ? PolyC001 : Ccitt;
 }
 
 bool TCrcCheck::HasCarryLessMultiply() {
@@ -169,9 +177,9 @@ uint16_t TCrcCheck::UpDateCrc(uint16_t Crc, const void* Data, int Count) const {
   if (Count >= FoldMinimum && HasCarryLessMultiply()) {
     uint8_t Folded[16];
     if (Count >= WideFoldMinimum && HasWideCarryLessMultiply())
-      WideFoldBlocks(Crc, static_cast<const uint8_t*>(Data), Count, FFold.data(), Folded);
+      WideFoldBlocks(Crc, static_cast<const uint8_t*>(Data), Count, FTables->Fold.data(), Folded);
     else
-      FoldBlocks(Crc, static_cast<const uint8_t*>(Data), Count, FFold.data(), Folded);
+      FoldBlocks(Crc, static_cast<const uint8_t*>(Data), Count, FTables->Fold.data(), Folded);
     const int Tail = Count % 16;
     const uint16_t Sum = UpDateCrcByTable(0, Folded, 16);
     return UpDateCrcByTable(Sum, static_cast<const uint8_t*>(Data) + Count - Tail, Tail);
@@ -184,7 +192,7 @@ uint16_t TCrcCheck::UpDateCrcByTable(uint16_t Crc, const void* Data, int Count) 
   if (Count <= 0) return Crc;
   const uint8_t* P = static_cast<const uint8_t*>(Data);
   uint32_t Running = Crc;
-  const auto& T = FTable;
+  const auto& T = FTables->Table;
   for (; Count >= 8; Count -= 8, P += 8) {
     Running = T[7][(Running ^ P[0]) & 0xFF] ^ T[6][((Running >> 8) ^ P[1]) & 0xFF] ^ T[5][P[2]] ^ T[4][P[3]] ^
               T[3][P[4]] ^ T[2][P[5]] ^ T[1][P[6]] ^ T[0][P[7]];

@@ -25,7 +25,7 @@ class TCrcCheck {
   // Stores the type and rebuilds the table. A value other than ctPolyC001
   // builds the ctCcitt table.
   void SetCrcType(TCrcType Type);
-  // Builds the table (and the folding constants) for the current type.
+  // Takes the table (and the folding constants) of the current type.
   void MakeCrcTable();
 
   // The running CRC after Count more bytes of Data. Count <= 0 returns Crc
@@ -49,18 +49,25 @@ class TCrcCheck {
   static bool HasWideCarryLessMultiply();
 
   // Entry i is the CRC register after feeding byte i into a zero register.
-  const std::array<uint16_t, 256>& CrcTable() const { return FTable[0]; }
+  const std::array<uint16_t, 256>& CrcTable() const { return FTables->Table[0]; }
 
  private:
-  TCrcType FCrcType = ctCcitt;
-  // FTable[k][i]: byte i followed by k zero bytes, so eight bytes are folded
-  // in per step with the same result as one lookup per byte.
-  std::array<std::array<uint16_t, 256>, 8> FTable{};
-  // For the folding path: pairs of x^(d + 63) and x^(d − 1) modulo the
-  // polynomial, bit-reversed, for the fold distances d of 1,024, 512, 384,
-  // 256 and 128 bits (see OxCrc.cpp).
   static constexpr int FoldDistances = 5;
-  std::array<uint64_t, 2 * FoldDistances> FFold{};
+  // A type's tables. They are built once per process and shared: a check is
+  // made for every pack opened and every entry checked.
+  struct TTables {
+    // Table[k][i]: byte i followed by k zero bytes, so eight bytes are folded
+    // in per step with the same result as one lookup per byte.
+    std::array<std::array<uint16_t, 256>, 8> Table{};
+    // For the folding path: pairs of x^(d + 63) and x^(d − 1) modulo the
+    // polynomial, bit-reversed, for the fold distances d of 1,024, 512, 384,
+    // 256 and 128 bits (see OxCrc.cpp).
+    std::array<uint64_t, 2 * FoldDistances> Fold{};
+  };
+  static const TTables& TablesOf(TCrcType Type);
+
+  TCrcType FCrcType = ctCcitt;
+  const TTables* FTables = nullptr;
 };
 
 constexpr uint16_t CrcStart = 0xFFFF;

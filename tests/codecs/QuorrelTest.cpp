@@ -494,6 +494,31 @@ TEST(QuorrelDecode, AcceptsEveryFormAndRejectsDamage) {
   }
 }
 
+// Matches longer than the free buffer are copied in pieces that grow with
+// what they have repeated: every period, across flushes, must give the bytes
+// of a copy one byte at a time.
+TEST(QuorrelDecode, LongMatchesRepeatAsAByteCopyWould) {
+  const TBytes History = RandomBytes(1535, 31);
+  for (int Distance : {1, 2, 3, 7, 8, 15, 16, 17, 100, 1024, 1535}) {
+    for (int Length : {20000, 34000, 65535}) {
+      SCOPED_TRACE(testing::Message() << "distance " << Distance << ", length " << Length);
+      std::vector<TToken> Tokens;
+      AddLiterals(Tokens, History);
+      const uint8_t Low = static_cast<uint8_t>(Length), High = static_cast<uint8_t>(Length >> 8);
+      if (Distance <= 10) {
+        Tokens.push_back(M({static_cast<uint8_t>(0xF0 + Distance - 1), Low, High}));
+      } else {
+        Tokens.push_back(M({static_cast<uint8_t>(0xF0 + 10 + Distance / 256), Low, High, static_cast<uint8_t>(Distance)}));
+      }
+      TBytes Expected = History;
+      for (int I = 0; I < Length; ++I) Expected.push_back(Expected[Expected.size() - Distance]);
+      const TDecoded D = DecodeBytes(BuildStream(Tokens), static_cast<int>(Expected.size()));
+      ASSERT_TRUE(D.Ok);
+      ASSERT_TRUE(D.Out == Expected);
+    }
+  }
+}
+
 TEST(QuorrelDecode, EveryTruncationFails) {
   const TBytes Data = Concat({TextBytes(3000, 5), RunBytes(2000, 6)});
   const TBytes Stream = EncodeBytes(Data).Stream;
@@ -504,23 +529,155 @@ TEST(QuorrelDecode, EveryTruncationFails) {
 }
 
 TEST(QuorrelDecode, SurvivesEveryBitFlip) {
-  const TBytes Data = Concat({TextBytes(500, 12), RunBytes(300, 13), RandomBytes(60, 14)});
-  const TBytes Stream = EncodeBytes(Data).Stream;
-  const int Size = static_cast<int>(Data.size());
-  int Failed = 0;
-  for (size_t Bit = 0; Bit < Stream.size() * 8; ++Bit) {
-    TBytes Damaged = Stream;
-    Damaged[Bit / 8] ^= static_cast<uint8_t>(1u << (Bit % 8));
-    const TDecoded D = DecodeBytes(Damaged, Size);
-    if (D.Ok) {
-      ASSERT_EQ(D.Out.size(), Data.size()) << Bit;
-    } else {
-      ++Failed;
+  // The second stream runs past the first 1,535 bytes, where the decoder
+  // takes whole steps without a check per token.
+  const TBytes Inputs[] = {Concat({TextBytes(500, 12), RunBytes(300, 13), RandomBytes(60, 14)}),
+                           Concat({RecordBytes(2000, 15), TextBytes(2500, 16), RunBytes(1000, 17)})};
+  for (const TBytes& Data : Inputs) {
+    const TBytes Stream = EncodeBytes(Data).Stream;
+    const int Size = static_cast<int>(Data.size());
+    int Failed = 0;
+    for (size_t Bit = 0; Bit < Stream.size() * 8; ++Bit) {
+      TBytes Damaged = Stream;
+      Damaged[Bit / 8] ^= static_cast<uint8_t>(1u << (Bit % 8));
+      const TDecoded D = DecodeBytes(Damaged, Size);
+      if (D.Ok) {
+        ASSERT_EQ(D.Out.size(), Data.size()) << Bit;
+      } else {
+        ++Failed;
+      }
+      ASSERT_LE(D.Out.size(), Data.size()) << Bit;
     }
-    ASSERT_LE(D.Out.size(), Data.size()) << Bit;
+    // Flipping a flag bit near the end or a distance code must break some streams.
+    EXPECT_GT(Failed, 0);
   }
-  // Flipping a flag bit near the end or a distance code must break some streams.
-  EXPECT_GT(Failed, 0);
+}
+
+// The decoder as its rules are written: one token at a time, every event
+// checked after every token. It logs its callbacks (reads, writes and
+// progress, with their counts) and returns the bytes it wrote.
+TBytes ReferenceDecode(const TBytes& Stream, int OutputSize, std::vector<std::string>& Log) {
+  const int InSize = static_cast<int>(Stream.size());
+  TBytes In(16640 + 4), Buffer(1536 + 32768 + 65536), Out;
+  int InPos = 0, InAt = 0, Fetched = 0, OutPos = 0, OutAt = 1536, Flushed = 0, Counter = 0;
+  uint32_t Flags = 0, Mask = 0;
+  bool Done = false;
+  auto Refill = [&] {
+    std::copy(In.begin() + InAt, In.begin() + InAt + (Fetched - InPos), In.begin());
+    const int Base = InPos;
+    InAt = 0;
+    if (Fetched < InSize) {
+      const int Count = std::min(InSize - Fetched, 16384);
+      std::copy(Stream.begin() + Fetched, Stream.begin() + Fetched + Count, In.begin() + (Fetched - Base));
+      Log.push_back("read " + std::to_string(Count));
+      Fetched += Count;
+    }
+  };
+  auto Flush = [&] {
+    const int Pending = OutPos - Flushed;
+    if (Pending < 1536 && !Done) return;
+    Out.insert(Out.end(), Buffer.begin() + 1536, Buffer.begin() + 1536 + Pending);
+    Log.push_back("write " + std::to_string(Pending));
+    if (Done) return;
+    std::copy(Buffer.begin() + OutAt - 1536, Buffer.begin() + OutAt, Buffer.begin());
+    Flushed = OutPos;
+    OutAt = 1536;
+  };
+  auto Progress = [&] { Log.push_back("progress " + std::to_string(int64_t{InPos} * 100 / InSize)); };
+  auto Next = [&] {
+    ++InPos;
+    return In[InAt++];
+  };
+  Refill();
+  for (;;) {
+    if (Counter == 0) {
+      Flags = 0;
+      for (int I = 0; I < 4; ++I) Flags |= uint32_t{Next()} << (8 * I);
+      Mask = 0x80000000u;
+    }
+    if (Flags & Mask) {
+      const int Token = Next(), L = Token >> 4, D = Token & 15;
+      int Length = L + 1;
+      if (L == 14) Length = Next();
+      if (L == 15) Length = Next() | Next() << 8;
+      const int Distance = D < 10 ? D + 1 : (D - 10) * 256 + Next();
+      for (int I = 0; I < Length; ++I, ++OutAt) Buffer[OutAt] = Buffer[OutAt - Distance];
+      OutPos += Length;
+    } else {
+      Buffer[OutAt++] = Next();
+      ++OutPos;
+    }
+    if (Counter >= 31) {
+      Counter = 0;
+    } else {
+      ++Counter;
+      Mask >>= 1;
+    }
+    if (OutPos >= OutputSize) {
+      OutPos = OutputSize;
+      Done = true;
+      Flush();
+      Progress();
+      return Out;
+    }
+    if (InPos > InSize) {
+      Flush();
+      return Out;
+    }
+    if (Fetched < InPos + 256 && Fetched < InSize) {
+      Refill();
+      Progress();
+    }
+    if (OutPos - Flushed > 16384) Flush();
+  }
+}
+
+TEST(QuorrelDecode, CallsBackAsTheTokenByTokenRules) {
+  // Repeats of every short period make matches that repeat their last bytes.
+  TBytes ShortPeriods;
+  for (int Period = 1; Period <= 9; ++Period) {
+    const TBytes Pattern = RandomBytes(Period, Period);
+    for (int I = 0; I < 12000; ++I) ShortPeriods.push_back(Pattern[I % Period]);
+  }
+  const struct {
+    const char* Name;
+    TBytes Data;
+  } Cases[] = {
+      {"text", TextBytes(300000, 31)},
+      {"records", RecordBytes(200000, 32)},
+      {"runs", RunBytes(400000, 33)},
+      {"random", RandomBytes(70000, 34)},
+      {"short periods", ShortPeriods},
+      {"mixed", Concat({TextBytes(50000, 35), RandomBytes(20000, 36), RecordBytes(40000, 37), RunBytes(60000, 38)})},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const TBytes Stream = EncodeBytes(C.Data).Stream;
+    const int Size = static_cast<int>(C.Data.size());
+    std::vector<std::string> Expected;
+    ASSERT_TRUE(ReferenceDecode(Stream, Size, Expected) == C.Data);
+
+    std::vector<std::string> Log;
+    TBytes Out;
+    size_t At = 0;
+    auto Read = [&](unsigned char* Buffer, int Count) {
+      Log.push_back("read " + std::to_string(Count));
+      std::copy(Stream.begin() + At, Stream.begin() + At + Count, Buffer);
+      At += Count;
+      return true;
+    };
+    auto Write = [&](unsigned char* Buffer, int Count) {
+      Log.push_back("write " + std::to_string(Count));
+      Out.insert(Out.end(), Buffer, Buffer + Count);
+      return true;
+    };
+    auto Progress = [&](int Percent) { Log.push_back("progress " + std::to_string(Percent)); };
+    TQuorrelDecode Decoder;
+    ASSERT_TRUE(Decoder.Decode(static_cast<int>(Stream.size()), Size, TCodecIOCallBack::Of(Read),
+                               TCodecIOCallBack::Of(Write), TCodecProgressCallBack::Of(Progress)));
+    EXPECT_TRUE(Out == C.Data);
+    EXPECT_EQ(Log, Expected);
+  }
 }
 
 // ---- Contract ----

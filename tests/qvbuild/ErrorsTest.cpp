@@ -130,6 +130,11 @@ std::vector<TErrorCase> Cases() {
       // Found by fuzz_project_loader: the TOML parser reached undefined
       // behaviour on "い" where white space may stand.
       {"JapaneseOutsideQuotes", Head + OneFile + "い = 'x'\n", {"Project.toml:9:", "outside a quoted string"}},
+      // Found by fuzz_project_loader: the same, on the character after a
+      // backslash in a multi-line string.
+      {"BackslashBeforeJapanese",
+       Head + OneFile + "[run]\ncaption = \"\"\"\\い\"\"\"\n",
+       {"Project.toml:10:", "a backslash before a character beyond ASCII starts no escape"}},
   };
 }
 
@@ -168,6 +173,29 @@ TEST(Errors, JapaneseInStringsAndCommentsIsNoError) {
   EXPECT_EQ(Loaded.Publisher, "工房 \" い");
   EXPECT_EQ(Loaded.RegistryKey, "組立\\い");
   EXPECT_EQ(Loaded.RunCaption, "起動\"\"い\"");
+}
+
+// The parser asks whether the first character a line-ending backslash
+// leaves is white space, by the table that fails on "あ" and "「": the
+// line goes on with whatever text follows.
+TEST(Errors, ALineEndingBackslashMayLeaveAnyText) {
+  const struct {
+    const char* Caption;
+    const char* Expected;
+  } Cases[] = {
+      {"\\\n  あいう", "あいう"},
+      {"起動\\  \n\n\t「説明」\\\n、", "起動「説明」、"},
+      {"\\\n\u3000全角の空白", "\u3000全角の空白"},
+      {"a\\\r\n😀", "a😀"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Caption);
+    TQvProject P;
+    P.File("app.exe", "MZ");
+    const std::string Project = P.Write(ProjectHead() + OneFile + "[run]\ncaption = \"\"\"" + Case.Caption +
+                                        "\"\"\"\nprogram = '<INSTALLDIR>app.exe'\n");
+    EXPECT_EQ(LoadProject(Project).RunCaption, Case.Expected);
+  }
 }
 
 }  // namespace

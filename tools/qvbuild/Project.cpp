@@ -2,8 +2,10 @@
 
 #include <toml++/toml.h>
 #include <algorithm>
+#include <cstdio>
 
 #include "Files.h"
+#include "ShiftJis.h"
 
 namespace {
 
@@ -23,53 +25,84 @@ size_t Distance(const std::string& A, const std::string& B) {
   return Row[B.size()];
 }
 
-// The line of the first byte past ASCII that stands outside every string and
-// comment, or 0. TOML allows none there, and the parser of Debian's toml++
-// 3.3 asks whether some such characters (Japanese punctuation and early
-// hiragana among them) are white space by a table that reaches undefined
-// behaviour for them; such a project is refused before the parser sees it.
-int StrayNonAsciiLine(const std::string& Text) {
+// The project's text as the parser can take it. The parser of Debian's
+// toml++ 3.3 asks whether some characters beyond ASCII (Japanese punctuation
+// and early hiragana among them) are white space by a table that reaches
+// undefined behaviour for them. It asks where white space may stand outside
+// strings and comments, where TOML allows no such character: such a project
+// is refused. In a multi-line basic string it asks of the character after a
+// backslash, where such a character starts no escape (refused too), and of
+// the first character a line-ending backslash leaves, which is valid: every
+// such character of a multi-line basic string is handed over as its \u
+// escape, the same character without the question.
+std::string ParsableText(const std::string& Path, const std::string& Text) {
   enum { Plain, Comment, Basic, Literal, MultiBasic, MultiLiteral } State = Plain;
   int Line = 1;
+  auto Refuse = [&](const std::string& Why) { throw EQvError(Path + ":" + std::to_string(Line) + ": " + Why); };
+  std::string Parsable;
+  Parsable.reserve(Text.size());
   for (size_t I = 0; I < Text.size(); ++I) {
     const char C = Text[I];
+    const bool BeyondAscii = static_cast<unsigned char>(C) >= 0x80;
     if (C == '\n') {
       ++Line;
       if (State == Comment || State == Basic || State == Literal) State = Plain;  // these end with their line
+      Parsable += C;
       continue;
     }
     const bool Triple = Text.compare(I, 3, std::string(3, C)) == 0;
     switch (State) {
       case Plain:
-        if (static_cast<unsigned char>(C) >= 0x80) return Line;
+        if (BeyondAscii) Refuse("a character beyond ASCII outside a quoted string or a comment (put the text in quotes)");
         if (C == '#') State = Comment;
         if (C == '"') State = Triple ? MultiBasic : Basic;
         if (C == '\'') State = Triple ? MultiLiteral : Literal;
-        if (Triple && (C == '"' || C == '\'')) I += 2;
+        if (Triple && (C == '"' || C == '\'')) {
+          Parsable.append(2, C);
+          I += 2;
+        }
         break;
       case Basic:
       case MultiBasic:
         if (C == '\\') {
+          if (I + 1 < Text.size() && static_cast<unsigned char>(Text[I + 1]) >= 0x80)
+            Refuse("a backslash before a character beyond ASCII starts no escape (write \\\\ for a backslash)");
+          Parsable += C;
           ++I;  // the escaped character, whatever it is
-          if (I < Text.size() && Text[I] == '\n') ++Line;
-        } else if (C == '"' && (State == Basic || Triple)) {
+          if (I == Text.size()) return Parsable;
+          if (Text[I] == '\n') ++Line;
+          Parsable += Text[I];
+          continue;
+        }
+        if (State == MultiBasic && BeyondAscii) {
+          uint32_t Code = 0;
+          if (const size_t Length = Utf8CharLength(Text, I, Code)) {
+            char Escape[11];
+            std::snprintf(Escape, sizeof Escape, Code > 0xFFFF ? "\\U%08X" : "\\u%04X", unsigned(Code));
+            Parsable += Escape;
+            I += Length - 1;
+            continue;
+          }
+        }
+        if (C == '"' && (State == Basic || Triple)) {
           // A closing run may hold two quotes of the string's own.
-          while (I + 1 < Text.size() && Text[I + 1] == '"') ++I;
+          for (; I + 1 < Text.size() && Text[I + 1] == '"'; ++I) Parsable += C;
           State = Plain;
         }
         break;
       case Literal:
       case MultiLiteral:
         if (C == '\'' && (State == Literal || Triple)) {
-          while (State == MultiLiteral && I + 1 < Text.size() && Text[I + 1] == '\'') ++I;
+          for (; State == MultiLiteral && I + 1 < Text.size() && Text[I + 1] == '\''; ++I) Parsable += C;
           State = Plain;
         }
         break;
       case Comment:
         break;
     }
+    Parsable += C;
   }
-  return 0;
+  return Parsable;
 }
 
 // Reads one project file, keeping the line of every key it takes.
@@ -378,10 +411,7 @@ TProject LoadProject(const std::string& Path) {
   TProject P;
   P.Path = Path;
   P.Folder = Utf8FromPath(std::filesystem::absolute(PathFromUtf8(Path)).parent_path() / "");
-  const std::string Text = ReadWholeFile(Path);
-  if (const int Line = StrayNonAsciiLine(Text); Line != 0)
-    throw EQvError(Path + ":" + std::to_string(Line) +
-                   ": a character beyond ASCII outside a quoted string or a comment (put the text in quotes)");
+  const std::string Text = ParsableText(Path, ReadWholeFile(Path));
   toml::table Root;
   try {
     Root = toml::parse(Text, Path);

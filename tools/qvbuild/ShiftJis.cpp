@@ -7,6 +7,10 @@
 
 namespace {
 
+bool RoundTrips(std::string_view Utf8) { return os::Cp932ToUtf8(os::Utf8ToCp932(Utf8)) == Utf8; }
+
+}  // namespace
+
 // The length of the UTF-8 character starting at Text[Pos], or 0 when the
 // bytes there are not one (overlong forms and surrogates included).
 size_t Utf8CharLength(std::string_view Text, size_t Pos, uint32_t& Code) {
@@ -34,10 +38,6 @@ size_t Utf8CharLength(std::string_view Text, size_t Pos, uint32_t& Code) {
   if (Code < Min || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF)) return 0;
   return Length;
 }
-
-bool RoundTrips(std::string_view Utf8) { return os::Cp932ToUtf8(os::Utf8ToCp932(Utf8)) == Utf8; }
-
-}  // namespace
 
 std::optional<size_t> InvalidUtf8At(std::string_view Text) {
   uint32_t Code = 0;

@@ -24,6 +24,11 @@ std::optional<TUnheldChar> FirstUnheldChar(std::string_view Utf8);
 // when the code page has one.
 std::string DescribeUnheld(const TUnheldChar& Char);
 
+// The length of the UTF-8 character starting at Text[Pos], its code point in
+// Code; 0 when the bytes there are not one (overlong forms and surrogates
+// included).
+size_t Utf8CharLength(std::string_view Text, size_t Pos, uint32_t& Code);
+
 // The position of the first byte that does not start a valid UTF-8
 // character; none for valid UTF-8.
 std::optional<size_t> InvalidUtf8At(std::string_view Text);
