@@ -18,6 +18,9 @@ BUILD_PEER = {"qvbuild-store": "nsis-none", "qvbuild-quorrel": "nsis-zlib", "qvb
 # 1x of makensis of the same class.
 INSTALL_GOAL = {"qvbuild-store": "nsis-zlib", "qvbuild-quorrel": "nsis-zlib", "qvbuild-brenvik": "nsis-bzip2"}
 INSTALL_LIMIT, BUILD_LIMIT = 1.5, 1.0
+# The pace (the rate of files over the last 40 % of an install beside the
+# first) of fewer files than this tells nothing about a cost per file.
+PACE_FILES = 100
 
 
 def number(text):
@@ -65,7 +68,8 @@ def table(rows, key):
         shown = "%.1f s" % took if took else r["check"] + (" after %s s" % r["install_s"])
         size = int(r["size"])
         cells = [name, "%.1f s" % build[name] if build[name] else "-",
-                 "{:,} ({:.0f} %)".format(size, 100 * size / int(r["bytes"])), shown, r.get("pace") or "-"]
+                 "{:,} ({:.0f} %)".format(size, 100 * size / int(r["bytes"])), shown,
+                 (r.get("pace") or "-") if int(r["files"]) >= PACE_FILES else "-"]
         ours = name.startswith(("qvbuild-", "wizard-"))
         cells += [ratio(took, install.get(p)) if ours else "" for p in PEERS]
         peer = BUILD_PEER.get("qvbuild-" + name.split("-", 1)[1]) if ours else None
