@@ -111,6 +111,10 @@ TEST_F(Wizard, WalksEveryPageBackToTheWelcomeAndOnToTheProgressPage) {
   EXPECT_EQ(driver::MessageBoxText(Question), "指定されたフォルダは存在しません。作成して宜しいですか？");
   EXPECT_EQ(TextOf(Question), "フォルダ作成");
   Answer(Question, driver::IdOk);
+  // The wizard turns the page after the box has gone: the panels first, then
+  // the buttons, the Next button's caption last.
+  WaitUntil("the progress page", StepTimeoutMs,
+            [&] { return Visible(wcInstallPanel) && Text(wcNextButton) == ProgressPage.NextCaption; });
   ExpectPage(Form, ProgressPage);
   EXPECT_EQ(Text(wcInstallLabel1), "インストール中");
   EXPECT_EQ(Text(wcInstallLabel2), "ファイルを展開しています。");

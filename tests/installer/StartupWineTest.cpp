@@ -68,8 +68,12 @@ protected:
     std::ofstream(fs::u8path(Folder / Name), std::ios::binary) << Bytes;
   }
   void Release() { WriteFile("release", ""); }
-  // A harness must never be left waiting, even after a failed assertion.
-  void TearDown() override { Release(); }
+  // A harness must never be left waiting, even after a failed assertion; and
+  // the folder cannot be removed while it is this process's current one.
+  void TearDown() override {
+    Release();
+    os::SetCurrentFolder(fs::temp_directory_path().string());
+  }
   fs::path Path() const { return fs::u8path(Folder.Path()); }
 
   TTestFolder Folder;

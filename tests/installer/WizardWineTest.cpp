@@ -267,7 +267,12 @@ TEST_F(WizardWineTest, BrowseOpensOnTheTypedFolderAndTakesTheChoice) {
   driver::Click(driver::WindowOf(*InstallForm->NextButton));
   driver::Click(driver::WindowOf(*InstallForm->NextButton));
   ASSERT_EQ(InstallForm->Page(), psPath);
-  const std::string Typed = Folder.Path() + "\\Chosen";
+  // Wine's dialog finds the typed folder by comparing item IDs that hold each
+  // folder's last-write time, so a folder on the way that changes meanwhile
+  // (the shared temporary folder, where tests running beside this one write)
+  // breaks the walk: the typed folder lives at the drive's root instead.
+  const TTestFolder Private("C:\\");
+  const std::string Typed = Private.Path() + "\\Chosen";
   std::filesystem::create_directory(Typed);
   InstallForm->PathEdit->SetText(Typed);
 

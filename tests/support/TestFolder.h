@@ -1,6 +1,7 @@
 #pragma once
-// A fresh folder under the system's temporary folder for one test, removed
-// afterwards. Path() is UTF-8 with the host's separators.
+// A fresh folder for one test, under the system's temporary folder unless
+// another base is given, removed afterwards. Path() is UTF-8 with the host's
+// separators.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 class TTestFolder {
 public:
-  TTestFolder() {
+  explicit TTestFolder(const std::filesystem::path& Base = std::filesystem::temp_directory_path()) {
     static std::atomic<int> Counter{0};
     const testing::TestInfo* Info = testing::UnitTest::GetInstance()->current_test_info();
     // The random part keeps two runs of the same test apart.
@@ -19,7 +20,7 @@ public:
                        std::to_string(std::random_device{}()) + "-" + std::to_string(Counter++);
     for (char& C : Name)
       if (C == '/') C = '_';
-    FPath = std::filesystem::temp_directory_path() / Name;
+    FPath = Base / Name;
     std::filesystem::remove_all(FPath);
     std::filesystem::create_directories(FPath);
   }
