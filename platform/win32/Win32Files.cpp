@@ -149,10 +149,6 @@ bool FileRenameOpen(TFileHandle Handle, const std::string&, const std::string& T
   return SetFileInformationByHandle(ToHandle(Handle), FileRenameInfo, Info, DWORD(Buffer.size())) != 0;
 }
 
-}  // namespace os
-
-namespace os {
-
 TDeleteResult FileDeleteChecked(const std::string& Path) {
   const uint32_t Attributes = GetPathAttributes(Path);
   if (Attributes == InvalidFileAttributes || (Attributes & faDirectory) != 0) return drNotFound;
