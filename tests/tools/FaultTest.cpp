@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -141,16 +142,24 @@ TEST(OxpackFaults, NothingIsLostAndEachFailureSaysWhatHappened) {
   };
   for (const TFaultCase& C : Cases) {
     SCOPED_TRACE(C.What);
-    TTempDir Dir;
-    fs::copy(Template.Path(), Dir.Path(), fs::copy_options::recursive);
-    const auto Before = Snapshot(Dir.Path());
-    TToolFault Fault;
-    Fault.FileSizeLimit = C.FileSizeLimit;
-    Fault.Signal = C.Signal;
-    Fault.Watch = Dir.Path() / C.Watch;
-    Fault.TempFolder = Dir.Path() / "tmp";
-    if (C.Signal != 0) fs::create_directories(Fault.Watch);
-    const TToolResult Result = RunToolWithFault(Expand(C.Args, Dir.Path(), Huge.Path()), Fault);
+    std::unique_ptr<TTempDir> Dir;
+    std::map<std::string, std::string> Before;
+    TToolResult Result;
+    // A tool that ended well before the signal reached it (a fast machine,
+    // a busy watcher) shows nothing of the case: it runs again on a fresh copy.
+    for (int Try = 0; Try < 5; ++Try) {
+      Dir = std::make_unique<TTempDir>();
+      fs::copy(Template.Path(), Dir->Path(), fs::copy_options::recursive);
+      Before = Snapshot(Dir->Path());
+      TToolFault Fault;
+      Fault.FileSizeLimit = C.FileSizeLimit;
+      Fault.Signal = C.Signal;
+      Fault.Watch = Dir->Path() / C.Watch;
+      Fault.TempFolder = Dir->Path() / "tmp";
+      if (C.Signal != 0) fs::create_directories(Fault.Watch);
+      Result = RunToolWithFault(Expand(C.Args, Dir->Path(), Huge.Path()), Fault);
+      if (C.Signal == 0 || Result.Signal != 0 || Result.Exit != 0) break;
+    }
 
     if (C.Signal != 0) {
       EXPECT_EQ(Result.Signal, C.Signal) << Result.Err;
@@ -160,7 +169,7 @@ TEST(OxpackFaults, NothingIsLostAndEachFailureSaysWhatHappened) {
     EXPECT_NE(Result.Err.find(C.Message), std::string::npos) << Result.Err;
     for (const char* Misleading : {"cannot read", "Input/output error", "damaged"})
       EXPECT_EQ(Result.Err.find(Misleading), std::string::npos) << Result.Err;
-    EXPECT_EQ(Changes(Before, Snapshot(Dir.Path()), C.MayAppear), "");
+    EXPECT_EQ(Changes(Before, Snapshot(Dir->Path()), C.MayAppear), "");
   }
 }
 
