@@ -179,6 +179,10 @@ TEST(Errors, JapaneseInStringsAndCommentsIsNoError) {
                                       OneFile);
   const TProject Loaded = LoadProject(Project);
   EXPECT_EQ(Loaded.Publisher, "工房 \" い");
+  // As a Windows editor saves it: with a byte-order mark before the first line.
+  const TProject Marked = LoadProject(P.Write("\xEF\xBB\xBF" + ProjectHead() + OneFile));
+  EXPECT_EQ(Marked.Id, "QV_TEST");
+  EXPECT_EQ(Marked.Name, "試験");
   EXPECT_EQ(Loaded.RegistryKey, "組立\\い");
   EXPECT_EQ(Loaded.RunCaption, "起動\"\"い\"");
 }

@@ -436,7 +436,10 @@ TProject LoadProject(const std::string& Path) {
   TProject P;
   P.Path = Path;
   P.Folder = Utf8FromPath(std::filesystem::absolute(PathFromUtf8(Path)).parent_path() / "");
-  const std::string Text = ParsableText(Path, ReadWholeFile(Path));
+  std::string Bytes = ReadWholeFile(Path);
+  // Windows editors may begin a UTF-8 file with a byte-order mark: no part of the project.
+  if (Bytes.rfind("\xEF\xBB\xBF", 0) == 0) Bytes.erase(0, 3);
+  const std::string Text = ParsableText(Path, Bytes);
   toml::table Root;
   try {
     Root = toml::parse(Text, Path);
