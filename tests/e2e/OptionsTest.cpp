@@ -61,7 +61,7 @@ struct TEnded {
 // watching all the while that it shows no window.
 TEnded RunToTheEnd(const std::string& Folder, const std::string& Arguments) {
   driver::TProcess Process = driver::StartProgram(Folder + "Setup.exe", Folder, Arguments);
-  if (Process == nullptr) throw TWaitFailed("could not start " + Folder + "Setup.exe");
+  if (Process == nullptr) throw TWaitFailed("could not start " + Folder + "Setup.exe: " + driver::StartError());
   const unsigned long Id = driver::ProgramId(Process);
   TEnded Ended;
   WaitUntil("Setup.exe " + Arguments + " to end", RunTimeoutMs, [&] {

@@ -193,7 +193,7 @@ unsigned long RunUninstaller(const std::string& Install, std::string Arguments, 
   const std::string OwnLog = Places().Work + "last-uninstall.log";
   if (Arguments.find("/LOG=") == std::string::npos) Arguments += " \"/LOG=" + OwnLog + "\"";
   driver::TProcess Process = driver::StartProgram(Install + "Uninst.exe", Places().Work, Arguments);
-  if (Process == nullptr) throw TWaitFailed("could not start " + Install + "Uninst.exe");
+  if (Process == nullptr) throw TWaitFailed("could not start " + Install + "Uninst.exe: " + driver::StartError());
   const bool Ended = driver::WaitForExit(Process, RunTimeoutMs);
   const unsigned long Code = driver::ExitCodeOf(Process);
   driver::CloseProcess(Process);
@@ -371,8 +371,12 @@ TEST_F(Uninstall, ADamagedScriptOrASystemFolderRemovesNothing) {
       {"a damaged script", "uninstall-refused-script",
        [&] {
          std::string Program = ReadFile(Install + "Uninst.exe");
+         ASSERT_GT(Program.size(), 40u);
          Program[Program.size() - 40] ^= 0x20;  // inside the carried pack
-         std::ofstream(fs::u8path(Install + "Uninst.exe"), std::ios::binary) << Program;
+         std::ofstream Out(fs::u8path(Install + "Uninst.exe"), std::ios::binary);
+         Out << Program;
+         Out.close();
+         ASSERT_TRUE(Out) << "the uninstaller cannot be rewritten";
        },
        [&] { CopyFile(RunFixture("uninst-sfx") + "Uninst.exe", Install + "Uninst.exe"); },
        "アンインストールできません。\n\nアンインストール情報が壊れています。"},
@@ -383,6 +387,7 @@ TEST_F(Uninstall, ADamagedScriptOrASystemFolderRemovesNothing) {
     TLines Lines;
     EXPECT_EQ(RunUninstaller(Install, "/S", Lines), 3u) << Joined(Lines);
     driver::TProcess Process = driver::StartProgram(Install + "Uninst.exe", Places().Work);
+    ASSERT_NE(Process, nullptr) << driver::StartError();
     TWindow Box = WaitForMessageBox("the refusal");
     EXPECT_EQ(driver::MessageBoxText(Box), C.Text);
     Screenshot(C.Shot, Box);

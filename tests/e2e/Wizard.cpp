@@ -32,7 +32,7 @@ std::string PrepareInstaller(const std::string& Name, const std::string& Pack) {
 
 driver::TProcess StartInstaller(const std::string& Folder) {
   driver::TProcess Process = driver::StartProgram(Folder + "Setup.exe", Folder);
-  if (Process == nullptr) throw TWaitFailed("could not start " + Folder + "Setup.exe");
+  if (Process == nullptr) throw TWaitFailed("could not start " + Folder + "Setup.exe: " + driver::StartError());
   return Process;
 }
 

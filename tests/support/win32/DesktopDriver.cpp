@@ -47,6 +47,12 @@ std::string ImagePathOf(DWORD Id) {
 
 namespace driver {
 
+namespace {
+
+thread_local DWORD LastStartError = 0;
+
+}  // namespace
+
 TProcess StartProgram(const std::string& Path, const std::string& Folder, const std::string& Arguments) {
   // CreateProcessW may write into the line.
   std::wstring Line = Wide("\"" + Path + "\"" + (Arguments.empty() ? "" : " " + Arguments));
@@ -54,11 +60,15 @@ TProcess StartProgram(const std::string& Path, const std::string& Folder, const 
   Startup.cb = sizeof Startup;
   PROCESS_INFORMATION Process{};
   if (!CreateProcessW(nullptr, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, Wide(Folder).c_str(), &Startup,
-                      &Process))
+                      &Process)) {
+    LastStartError = GetLastError();
     return nullptr;
+  }
   CloseHandle(Process.hThread);
   return Process.hProcess;
 }
+
+std::string StartError() { return "error " + std::to_string(LastStartError); }
 
 bool WaitForExit(TProcess Process, int TimeoutMs) {
   return WaitForSingleObject(static_cast<HANDLE>(Process), static_cast<DWORD>(TimeoutMs)) == WAIT_OBJECT_0;

@@ -17,6 +17,9 @@ using TProcess = void*;
 // Starts "Path" (quoted), followed by Arguments as they stand (quote what
 // needs it), with Folder as its current folder; nullptr when it did not start.
 TProcess StartProgram(const std::string& Path, const std::string& Folder, const std::string& Arguments = "");
+// Why the last StartProgram of this thread returned nullptr, as the system
+// says it ("error 32"), for a test's message.
+std::string StartError();
 // True once the program has ended, waiting at most TimeoutMs.
 bool WaitForExit(TProcess Process, int TimeoutMs);
 // The code the program ended with; only meaningful once it has ended.
