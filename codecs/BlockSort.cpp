@@ -224,14 +224,22 @@ bool TBWTEncode::Encode(const unsigned char* source, unsigned char* destination,
     FBusy = false;
     return true;
   }
-  const bool sorted = period == n ? SortRotations(rotation) : SortRepeating(rotation, period);
+  // Slot k of the order holds the start of the k-th rotation less `offset`:
+  // when all rotations differ, they are the suffixes of the least rotation.
+  const bool distinct = period == n;
+  const int offset = distinct ? rotation : 0;
+  const bool sorted = distinct ? SortRotations(rotation) : SortRepeating(rotation, period);
   if (sorted) {
     const int32_t* order = FOrder.get();
     int primary = 0;
-    while (order[primary] != 0) ++primary;
+    for (int k = 0; k < n; ++k) {
+      // The rotation's start in the doubled block, below 2n, and the byte before it.
+      const int at = order[k] + offset;
+      destination[2 + k] = block[at >= n ? at - 1 : at + n - 1];
+      if (at == 0 || at == n) primary = k;
+    }
     destination[0] = static_cast<unsigned char>(primary & 0xFF);
     destination[1] = static_cast<unsigned char>(primary >> 8);
-    for (int k = 0; k < n; ++k) destination[2 + k] = block[order[k] + n - 1];
   }
   FBusy = false;
   return sorted;
@@ -249,7 +257,8 @@ bool TBWTEncode::RotationOrder(int length, int rotation, int32_t* order) {
   return true;
 }
 
-bool TBWTEncode::SortRotations(int rotation) { return RotationOrder(FLength, rotation, FOrder.get()); }
+// The suffixes of the block's least rotation, which starts at `rotation`.
+bool TBWTEncode::SortRotations(int rotation) { return FSuffixSort.Sort(FBlock.get() + rotation, FLength, FOrder.get()); }
 
 // A block that is a power of its first `period` bytes u: the ranks of u's
 // rotations from a suffix sort of its least rotation, then the steps of the

@@ -27,19 +27,41 @@ std::unique_ptr<T[]> Allocate(size_t count) {
   return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
 }
 
-// The suffix at p − 1 is L when its suffix at p is in place: during this
-// pass every suffix in place is L or LMS, so s[p − 1] ≥ s[p] says it all.
+// The passes go slot by slot through the shorter texts of the levels below
+// the bytes, which have about as many buckets as suffixes. The bytes' 256
+// buckets are long: there the passes go bucket by bucket, which tells each
+// slot's bucket symbol without reading it.
+
 // Left to right, each L suffix goes to the front of its bucket once the
 // suffix one further on is passed, which is smaller, so in place already.
 // The end of the text comes before everything: the last suffix goes first.
-// Leaves lEnd at the end of each bucket's L part.
+// During this pass every suffix in place is L or LMS, so the suffix p − 1
+// before one in place at p is L when s[p − 1] ≥ s[p]. A bucket holds its L
+// suffixes, which come in as the pass goes, then empty slots, then from
+// lmsStart on its LMS suffixes, before each of which is an L one; the pass
+// by buckets skips the empty slots. Leaves lEnd at the end of each bucket's
+// L part.
 template <typename TSymbol>
-void InduceL(const TSymbol* s, int n, int alphabet, const int32_t* start, int32_t* lEnd, int32_t* sa) {
+void InduceL(const TSymbol* s, int n, int alphabet, const int32_t* start, const int32_t* lmsStart, int32_t* lEnd,
+             int32_t* sa) {
   std::copy(start, start + alphabet, lEnd);
   sa[lEnd[s[n - 1]]++] = n - 1;
-  for (int i = 0; i < n; ++i) {
-    const int p = sa[i] - 1;
-    if (p >= 0 && s[p] >= s[p + 1]) sa[lEnd[s[p]]++] = p;
+  if constexpr (sizeof(TSymbol) > 1) {
+    for (int i = 0; i < n; ++i) {
+      const int p = sa[i] - 1;
+      if (p >= 0 && s[p] >= s[p + 1]) sa[lEnd[s[p]]++] = p;
+    }
+  } else {
+    for (int c = 0; c < alphabet; ++c) {
+      for (int i = start[c]; i < lEnd[c]; ++i) {
+        const int p = sa[i] - 1;
+        if (p >= 0 && s[p] >= c) sa[lEnd[s[p]]++] = p;
+      }
+      for (int i = lmsStart[c]; i < start[c + 1]; ++i) {
+        const int p = sa[i] - 1;
+        sa[lEnd[s[p]]++] = p;
+      }
+    }
   }
 }
 
@@ -54,9 +76,17 @@ void InduceL(const TSymbol* s, int n, int alphabet, const int32_t* start, int32_
 template <typename TSymbol>
 void InduceS(const TSymbol* s, int n, int alphabet, const int32_t* start, int32_t* next, int32_t* sa) {
   std::copy(start + 1, start + alphabet + 1, next);
-  for (int i = n - 1; i >= 0; --i) {
-    const int p = sa[i] - 1;
-    if (p >= 0 && s[p] <= s[p + 1]) sa[--next[s[p]]] = p;
+  if constexpr (sizeof(TSymbol) > 1) {
+    for (int i = n - 1; i >= 0; --i) {
+      const int p = sa[i] - 1;
+      if (p >= 0 && s[p] <= s[p + 1]) sa[--next[s[p]]] = p;
+    }
+  } else {
+    for (int c = alphabet - 1; c >= 0; --c)
+      for (int i = start[c + 1] - 1; i >= start[c]; --i) {
+        const int p = sa[i] - 1;
+        if (p >= 0 && s[p] <= c) sa[--next[s[p]]] = p;
+      }
   }
 }
 
@@ -106,7 +136,7 @@ void SortLevel(const TSymbol* s, int n, int alphabet, int32_t* sa, int32_t* work
     const int p = lmsPositions[j];
     sa[--next[s[p]]] = p;
   }
-  InduceL(s, n, alphabet, start, lEnd, sa);
+  InduceL(s, n, alphabet, start, next, lEnd, sa);
   InduceS(s, n, alphabet, start, next, sa);
 
   // The LMS positions in the order of their pieces, to the front: they are
@@ -122,15 +152,15 @@ void SortLevel(const TSymbol* s, int n, int alphabet, int32_t* sa, int32_t* work
   // Each piece's length, then its rank, at m + position / 2, a slot of its
   // own since LMS positions are at least two apart; then the ranks in text
   // order are the next level's text. The piece that reaches the end of the
-  // text is like no other.
-  for (int j = 0; j < m; ++j) sa[m + lmsPositions[j] / 2] = (j + 1 < m ? lmsPositions[j + 1] : n) - lmsPositions[j];
+  // text is like no other: it is given the length n, which no piece has.
+  for (int j = 0; j + 1 < m; ++j) sa[m + lmsPositions[j] / 2] = lmsPositions[j + 1] - lmsPositions[j];
+  if (m > 0) sa[m + lmsPositions[m - 1] / 2] = n;
   int ranks = 0;
   int before = 0, beforeLength = 0;
   for (int k = 0; k < m; ++k) {
     const int p = sa[k];
     const int length = sa[m + p / 2];
-    const bool same = length == beforeLength && p + length < n && before + length < n &&
-                      SamePiece(s + p, s + before, length + 1);
+    const bool same = length == beforeLength && SamePiece(s + p, s + before, length + 1);
     ranks += !same;
     before = p;
     beforeLength = length;
@@ -157,7 +187,7 @@ void SortLevel(const TSymbol* s, int n, int alphabet, int32_t* sa, int32_t* work
     sa[k] = Empty;
     sa[--next[s[p]]] = p;
   }
-  InduceL(s, n, alphabet, start, lEnd, sa);
+  InduceL(s, n, alphabet, start, next, lEnd, sa);
   InduceS(s, n, alphabet, start, next, sa);
 }
 
