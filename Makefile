@@ -18,7 +18,6 @@ native:
 # made first, once, rather than by the first of several parallel steps.
 win64:
 	scripts/build-libjpeg-win64
-	scripts/build-divsufsort-win64
 	scripts/wine-prefix
 	cmake --preset win64 >/dev/null
 	cmake --build --preset win64 -j $(JOBS)

@@ -2,8 +2,6 @@
 
 #include "CommonLength.h"
 
-#include <divsufsort.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -11,11 +9,12 @@
 // Sorting the rotations of a block. A block that is no power of a shorter
 // string has n different rotations, so every correct sort puts them in the
 // one same order; rotated to start at its least rotation it is a Lyndon
-// word, whose rotations sort exactly as its suffixes, and a suffix sort does
-// the work. Below a few KB a doubling sort of the rotations is faster than
-// the suffix sort, whose fixed cost is a pass over 65,536 buckets. A block that is a power u^k has k equal copies of
-// each rotation of u, and the primary index depends on where the unrotated block ends among its copies: that order is
-// the one of the counting steps and the Shell sort below, which such blocks keep, with each comparison of two rotations
+// word, whose rotations sort exactly as its suffixes, and the induced suffix
+// sort does the work, in time linear in the length whatever the bytes. A
+// block that is a power u^k has k equal copies of each rotation of u, and
+// the primary index depends on where the unrotated block ends among its
+// copies: that order is the one of the counting steps and the Shell sort
+// below, which such blocks keep, with each comparison of two rotations
 // reduced to their ranks among the rotations of u.
 
 namespace {
@@ -26,8 +25,6 @@ namespace {
 constexpr int RunLimit = 16384;
 // Ranges this small go straight to the comparison sort: a counting step would cost more.
 constexpr int SmallRange = 100;
-// Blocks (and repeated patterns) shorter than this sort by doubling.
-constexpr int DoublingLimit = 4096;
 
 template <typename T>
 std::unique_ptr<T[]> Allocate(size_t count) {
@@ -138,44 +135,6 @@ int NecklacePeriod(const unsigned char* rotation, int n) {
   return j - k;
 }
 
-// The rotations of the n bytes at s, all different, in order: sorted by
-// their first byte, then by their first 2, 4, 8, … bytes, each round a
-// counting sort of the pairs of classes the round before left, until every
-// rotation has a class of its own. Work holds 4 × max(n, 256) entries.
-void DoublingSort(const unsigned char* s, int n, int32_t* order, int32_t* work) {
-  const int size = std::max(n, 256);
-  int32_t* classOf = work;
-  int32_t* nextClassOf = work + size;
-  int32_t* byHalf = work + 2 * size;
-  int32_t* count = work + 3 * size;
-  std::fill(count, count + 256, 0);
-  for (int i = 0; i < n; ++i) ++count[s[i]];
-  for (int v = 1; v < 256; ++v) count[v] += count[v - 1];
-  for (int i = n - 1; i >= 0; --i) order[--count[s[i]]] = i;
-  int classes = 1;
-  classOf[order[0]] = 0;
-  for (int i = 1; i < n; ++i) {
-    if (s[order[i]] != s[order[i - 1]]) ++classes;
-    classOf[order[i]] = classes - 1;
-  }
-  for (int half = 1; half < n && classes < n; half *= 2) {
-    // Sorted by their second halves: the rotations `half` earlier than the order.
-    for (int i = 0; i < n; ++i) byHalf[i] = order[i] >= half ? order[i] - half : order[i] - half + n;
-    std::fill(count, count + classes, 0);
-    for (int i = 0; i < n; ++i) ++count[classOf[byHalf[i]]];
-    for (int v = 1; v < classes; ++v) count[v] += count[v - 1];
-    for (int i = n - 1; i >= 0; --i) order[--count[classOf[byHalf[i]]]] = byHalf[i];
-    auto second = [&](int start) { return classOf[start + half < n ? start + half : start + half - n]; };
-    nextClassOf[order[0]] = 0;
-    classes = 1;
-    for (int i = 1; i < n; ++i) {
-      if (classOf[order[i]] != classOf[order[i - 1]] || second(order[i]) != second(order[i - 1])) ++classes;
-      nextClassOf[order[i]] = classes - 1;
-    }
-    std::swap(classOf, nextClassOf);
-  }
-}
-
 }  // namespace
 
 // Calls SortRange on each group of equal keys (keys sorted, one per slot from
@@ -197,8 +156,7 @@ bool TBWTEncode::CreateBuffer() {
   if (FReady) return true;
   FBlock = Allocate<unsigned char>(2 * MaxLength + 16);
   FOrder = Allocate<int32_t>(MaxLength);
-  FDoubling = Allocate<int32_t>(4 * DoublingLimit);
-  if (!FBlock || !FOrder || !FDoubling) {
+  if (!FBlock || !FOrder || !FSuffixSort.CreateBuffer()) {
     ReleaseBuffer();
     return false;
   }
@@ -227,7 +185,7 @@ bool TBWTEncode::CreateRepeatTables() {
 void TBWTEncode::ReleaseBuffer() {
   FBlock.reset();
   FOrder.reset();
-  FDoubling.reset();
+  FSuffixSort.ReleaseBuffer();
   FRun.reset();
   FKey.reset();
   FRank.reset();
@@ -266,14 +224,22 @@ bool TBWTEncode::Encode(const unsigned char* source, unsigned char* destination,
     FBusy = false;
     return true;
   }
-  const bool sorted = period == n ? SortRotations(rotation) : SortRepeating(rotation, period);
+  // Slot k of the order holds the start of the k-th rotation less `offset`:
+  // when all rotations differ, they are the suffixes of the least rotation.
+  const bool distinct = period == n;
+  const int offset = distinct ? rotation : 0;
+  const bool sorted = distinct ? SortRotations(rotation) : SortRepeating(rotation, period);
   if (sorted) {
     const int32_t* order = FOrder.get();
     int primary = 0;
-    while (order[primary] != 0) ++primary;
+    for (int k = 0; k < n; ++k) {
+      // The rotation's start in the doubled block, below 2n, and the byte before it.
+      const int at = order[k] + offset;
+      destination[2 + k] = block[at >= n ? at - 1 : at + n - 1];
+      if (at == 0 || at == n) primary = k;
+    }
     destination[0] = static_cast<unsigned char>(primary & 0xFF);
     destination[1] = static_cast<unsigned char>(primary >> 8);
-    for (int k = 0; k < n; ++k) destination[2 + k] = block[order[k] + n - 1];
   }
   FBusy = false;
   return sorted;
@@ -282,13 +248,8 @@ bool TBWTEncode::Encode(const unsigned char* source, unsigned char* destination,
 // The order of the `length` different rotations of the block's first
 // `length` bytes, whose least rotation starts at `rotation`.
 bool TBWTEncode::RotationOrder(int length, int rotation, int32_t* order) {
-  const unsigned char* bytes = FBlock.get();
-  if (length < DoublingLimit) {
-    DoublingSort(bytes, length, order, FDoubling.get());
-    return true;
-  }
   // The suffixes of the least rotation, turned back into starts.
-  if (divsufsort(bytes + rotation, order, length) != 0) return false;
+  if (!FSuffixSort.Sort(FBlock.get() + rotation, length, order)) return false;
   for (int k = 0; k < length; ++k) {
     const int at = order[k] + rotation;
     order[k] = at >= length ? at - length : at;
@@ -296,7 +257,8 @@ bool TBWTEncode::RotationOrder(int length, int rotation, int32_t* order) {
   return true;
 }
 
-bool TBWTEncode::SortRotations(int rotation) { return RotationOrder(FLength, rotation, FOrder.get()); }
+// The suffixes of the block's least rotation, which starts at `rotation`.
+bool TBWTEncode::SortRotations(int rotation) { return FSuffixSort.Sort(FBlock.get() + rotation, FLength, FOrder.get()); }
 
 // A block that is a power of its first `period` bytes u: the ranks of u's
 // rotations from a suffix sort of its least rotation, then the steps of the

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "InducedSort.h"
+
 class TBWTEncode {
  public:
   // A block is addressed by 16-bit slots, so 65,536 bytes is the most it can hold.
@@ -54,7 +56,7 @@ class TBWTEncode {
   int FLength = 0;
   std::unique_ptr<unsigned char[]> FBlock;  // the block twice in a row, then its first 16 bytes
   std::unique_ptr<int32_t[]> FOrder;        // slot k: start of the k-th rotation
-  std::unique_ptr<int32_t[]> FDoubling;     // the doubling sort's tables
+  TInducedSort FSuffixSort;                 // of the block's least rotation
   // Only a block that repeats a shorter pattern exactly sorts by the steps
   // below; their tables are made the first time one comes.
   bool FRepeatReady = false;

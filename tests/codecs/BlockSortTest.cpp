@@ -273,8 +273,8 @@ TEST_F(BlockSortTest, EverySmallBlockMatchesTheAlgorithmAsWritten) {
     }
 }
 
-// Blocks on both sides of the length where the sort changes its method.
-TEST_F(BlockSortTest, BlocksAroundTheDoublingLimitMatchTheAlgorithmAsWritten) {
+// Blocks of odd and even lengths, of random bytes and of a pattern with one byte changed.
+TEST_F(BlockSortTest, BlocksOfOddAndEvenLengthsMatchTheAlgorithmAsWritten) {
   std::mt19937 random(11);
   for (int n : {4094, 4095, 4096, 4097}) {
     TBytes block(n);

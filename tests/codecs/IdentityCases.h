@@ -61,8 +61,8 @@ inline TBytes Transformed(TBWTEncode& Encoder, const TBytes& Block) {
   return Out;
 }
 
-// The sort's hard blocks, each transformed on its own.
-inline std::vector<TIdentityCase> TransformCases() {
+// The sort's hard blocks, by name.
+inline std::vector<std::pair<std::string, TBytes>> HardBlocks() {
   std::vector<std::pair<std::string, TBytes>> Blocks;
   for (int P : SampledPeriods())
     Blocks.push_back({"changed-period-" + std::to_string(P), PeriodicBlock(P, 32768, true)});
@@ -75,11 +75,15 @@ inline std::vector<TIdentityCase> TransformCases() {
   Blocks.push_back({"zeros", TBytes(32768, 0)});
   Blocks.push_back({"random", RandomBytes(32768, 1)});
   Blocks.push_back({"random-max", RandomBytes(65536, 2)});
+  return Blocks;
+}
 
+// The sort's hard blocks, each transformed on its own.
+inline std::vector<TIdentityCase> TransformCases() {
   TBWTEncode Encoder;
   Encoder.CreateBuffer();
   std::vector<TIdentityCase> Cases;
-  for (auto& [Name, Block] : Blocks) {
+  for (auto& [Name, Block] : HardBlocks()) {
     TBytes Out = Transformed(Encoder, Block);
     Cases.push_back({"transform/" + Name, std::move(Block), std::move(Out)});
   }
@@ -119,12 +123,18 @@ inline TBytes ReadWholeFile(const std::filesystem::path& Path) {
   return TBytes(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
 }
 
-// Every file of the unpacked corpus folder, in name order.
-inline std::vector<TIdentityCase> CorpusStreamCases(const std::filesystem::path& Folder) {
+// The files of the unpacked corpus folder, in name order.
+inline std::vector<std::filesystem::path> CorpusFiles(const std::filesystem::path& Folder) {
   std::vector<std::filesystem::path> Files;
   for (const auto& Entry : std::filesystem::directory_iterator(Folder))
     if (Entry.is_regular_file()) Files.push_back(Entry.path());
   std::sort(Files.begin(), Files.end());
+  return Files;
+}
+
+// Every file of the unpacked corpus folder, in name order.
+inline std::vector<TIdentityCase> CorpusStreamCases(const std::filesystem::path& Folder) {
+  const std::vector<std::filesystem::path> Files = CorpusFiles(Folder);
   std::vector<TIdentityCase> Cases;
   for (const auto& File : Files) AddStreamCases(Cases, "corpus-" + File.filename().string(), ReadWholeFile(File));
   return Cases;

@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "IdentityCases.h"
+#include "InducedSort.h"
+#include "ReferenceSuffixSort.h"
 
 namespace {
 
@@ -96,17 +98,55 @@ TEST(CodecIdentity, StreamsOfHardData) {
   ExpectStreamsRoundTrip(Cases);
 }
 
+bool CorpusUnpacked() {
+  const std::filesystem::path Folder = OX_CODEC_CORPUS;
+  return std::filesystem::exists(Folder / "book1") && std::filesystem::exists(Folder / "alice29.txt");
+}
+
+std::string CorpusMissing() {
+  return std::string("the Calgary and Canterbury corpus is not unpacked in ") + OX_CODEC_CORPUS +
+         ": the build unpacks " + OX_CORPUS_ARCHIVES +
+         "/calgary.tar.gz and cantrbry.tar.gz (set OX_CORPUS_DIR to their folder)";
+}
+
 // The corpus is read from the shared folder beside the repository, which a
 // checkout elsewhere may not have: then the test says it was skipped, and
 // the hard blocks above still pin every stage's bytes.
 TEST(CodecIdentity, StreamsOfTheCorpus) {
-  const std::filesystem::path Folder = OX_CODEC_CORPUS;
-  if (!std::filesystem::exists(Folder / "book1") || !std::filesystem::exists(Folder / "alice29.txt"))
-    GTEST_SKIP() << "the Calgary and Canterbury corpus is not unpacked in " << Folder << ": the build unpacks "
-                 << OX_CORPUS_ARCHIVES << "/calgary.tar.gz and cantrbry.tar.gz (set OX_CORPUS_DIR to their folder)";
-  const std::vector<TIdentityCase> Cases = CorpusStreamCases(Folder);
+  if (!CorpusUnpacked()) GTEST_SKIP() << CorpusMissing();
+  const std::vector<TIdentityCase> Cases = CorpusStreamCases(OX_CODEC_CORPUS);
   ExpectRecorded(Cases, "/corpus-");
   ExpectStreamsRoundTrip(Cases);
+}
+
+// The block sort's suffix sort, the induced sort, against a sort by prefix
+// doubling, on the hard blocks and every 32 KB block of the corpus: the
+// same suffix arrays. (The digests above hold the transforms of the sort
+// it replaced.)
+void ExpectSameSuffixArrays(TInducedSort& Sorter, const std::string& Name, const unsigned char* Block, int Length) {
+  std::vector<int32_t> Order(Length);
+  ASSERT_TRUE(Sorter.Sort(Block, Length, Order.data())) << Name;
+  EXPECT_TRUE(Order == ReferenceSuffixArray(Block, Length)) << Name;
+}
+
+TEST(CodecIdentity, SuffixArraysOfHardBlocks) {
+  TInducedSort Sorter;
+  ASSERT_TRUE(Sorter.CreateBuffer());
+  for (const auto& [Name, Block] : HardBlocks())
+    ExpectSameSuffixArrays(Sorter, Name, Block.data(), static_cast<int>(Block.size()));
+}
+
+TEST(CodecIdentity, SuffixArraysOfTheCorpus) {
+  if (!CorpusUnpacked()) GTEST_SKIP() << CorpusMissing();
+  TInducedSort Sorter;
+  ASSERT_TRUE(Sorter.CreateBuffer());
+  for (const auto& File : CorpusFiles(OX_CODEC_CORPUS)) {
+    const TBytes Data = ReadWholeFile(File);
+    for (size_t At = 0; At < Data.size(); At += 32768) {
+      const int Length = static_cast<int>(std::min<size_t>(32768, Data.size() - At));
+      ExpectSameSuffixArrays(Sorter, File.filename().string() + "@" + std::to_string(At), Data.data() + At, Length);
+    }
+  }
 }
 
 }  // namespace
