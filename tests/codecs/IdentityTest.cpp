@@ -96,6 +96,12 @@ TEST(CodecIdentity, StreamsOfHardData) {
   ExpectStreamsRoundTrip(Cases);
 }
 
+TEST(CodecIdentity, QuorrelStreamsOfEveryPeriod) {
+  const std::vector<TIdentityCase> Cases = QuorrelPeriodCases();
+  ExpectRecorded(Cases, "quorrel/period-");
+  ExpectStreamsRoundTrip(Cases);
+}
+
 // The corpus is read from the shared folder beside the repository, which a
 // checkout elsewhere may not have: then the test says it was skipped, and
 // the hard blocks above still pin every stage's bytes.
