@@ -210,6 +210,10 @@ struct TMatch {
 // (at most MaxMatch). Inline: it runs once per token.
 inline TMatch FindMatch(const TQuorrelHash& Hash, const unsigned char* Scan, int Position, int Limit) {
   if (Limit < 2) return {0, 0};
+  // A candidate agreeing in three bytes agrees in two, so none is in reach
+  // when the newest with the two-byte prefix is not.
+  const int Newest = Hash.Newest(KeyAt(Scan));
+  if (Newest < Position - MaxDistance) return {0, 0};
   if (Limit >= 3) {
     int Best = 2;  // a candidate must agree in more than two bytes
     int Distance = 0;
@@ -252,9 +256,7 @@ inline TMatch FindMatch(const TQuorrelHash& Hash, const unsigned char* Scan, int
     }
     if (Distance != 0) return {Best, Distance};
   }
-  const int Q = Hash.Newest(KeyAt(Scan));
-  if (Q >= Position - MaxDistance) return {2, Position - Q};
-  return {0, 0};
+  return {2, Position - Newest};
 }
 
 // Writes a match's token byte and extra bytes at Out as one little-endian
