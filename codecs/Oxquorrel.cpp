@@ -33,6 +33,10 @@ constexpr int DecodeOutSize = HistorySize + LookAhead;  // 34,304
 constexpr int MaxMatch = 8192;
 // A match this long is taken at once: walking further costs more than it gains.
 constexpr int GoodEnoughMatch = 1024;
+// A walk that has visited this many candidates moves to a rarer chain, if
+// no more than MostPassed of its positions come before the next candidate.
+constexpr int SwitchAfter = 8;
+constexpr int MostPassed = 6;
 constexpr int GroupTokens = 32;
 constexpr uint32_t FirstFlag = 0x80000000u;
 
@@ -243,14 +247,20 @@ inline TMatch FindMatch(const TQuorrelHash& Hash, const unsigned char* Scan, int
       }
       R = Hash.Next(R);
       if (R < Reach + Offset) break;
-      if (++Visits >= 8 && Best - 2 > Offset && Position + Offset - R >= Best - 1) {
+      if (++Visits >= SwitchAfter && Best - 2 > Offset && Position + Offset - R >= Best - 1) {
         // Every candidate left must agree in Best + 1 bytes, so in the
         // three ending at Scan[Best]; none of them reaches past Position
-        // there, so all are filed on that chain, in the same order.
+        // there, so all are filed on that chain, in the same order. Its
+        // positions newer than the next candidate are passed over; when
+        // more than a few lead there, the walk stays where it is.
         const int Next = R - Offset;
-        Offset = Best - 2;
-        R = Hash.First(Scan + Offset);
-        while (R > Next + Offset) R = Hash.Next(R);
+        const int NewOffset = Best - 2;
+        int S = Hash.First(Scan + NewOffset);
+        for (int Passed = 0; S > Next + NewOffset && Passed < MostPassed; ++Passed) S = Hash.Next(S);
+        if (S <= Next + NewOffset) {
+          R = S;
+          Offset = NewOffset;
+        }
         Visits = 0;
       }
     }
