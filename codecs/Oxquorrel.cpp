@@ -231,6 +231,7 @@ inline TMatch FindMatch(const TQuorrelHash& Hash, const unsigned char* Scan, int
     int Offset = 0;
     int R = Hash.First(Scan);
     int Visits = 0;
+    int GivenUp = 0;  // the offset of a chain not moved to
     while (R >= Reach + Offset) {
       const int D = Position + Offset - R;
       const unsigned char* Candidate = Scan - D;
@@ -247,12 +248,13 @@ inline TMatch FindMatch(const TQuorrelHash& Hash, const unsigned char* Scan, int
       }
       R = Hash.Next(R);
       if (R < Reach + Offset) break;
-      if (++Visits >= SwitchAfter && Best - 2 > Offset && Position + Offset - R >= Best - 1) {
+      if (++Visits >= SwitchAfter && Best - 2 > std::max(Offset, GivenUp) && Position + Offset - R >= Best - 1) {
         // Every candidate left must agree in Best + 1 bytes, so in the
         // three ending at Scan[Best]; none of them reaches past Position
         // there, so all are filed on that chain, in the same order. Its
         // positions newer than the next candidate are passed over; when
-        // more than a few lead there, the walk stays where it is.
+        // more than a few lead there, the walk stays where it is until the
+        // best length grows.
         const int Next = R - Offset;
         const int NewOffset = Best - 2;
         int S = Hash.First(Scan + NewOffset);
@@ -260,6 +262,8 @@ inline TMatch FindMatch(const TQuorrelHash& Hash, const unsigned char* Scan, int
         if (S <= Next + NewOffset) {
           R = S;
           Offset = NewOffset;
+        } else {
+          GivenUp = NewOffset;
         }
         Visits = 0;
       }
