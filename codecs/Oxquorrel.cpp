@@ -22,7 +22,8 @@ constexpr int ChunkSize = 16384;
 constexpr int LookAhead = 2 * ChunkSize;
 constexpr int WindowSize = HistorySize + LookAhead;  // 34,304
 // A closed chunk of input (at most 16,384 literals plus one match) with its
-// flag words and the open group fits.
+// flag words and the open group fits, with room for the 3 bytes a match's
+// word is written past its end.
 constexpr int EncodeOutSize = 18944;
 // Room after the refill's unconsumed tail: a token is at most 8 bytes, so a
 // refill triggered with fewer than 256 bytes left never overflows.
@@ -32,6 +33,10 @@ constexpr int DecodeOutSize = HistorySize + LookAhead;  // 34,304
 constexpr int MaxMatch = 8192;
 // A match this long is taken at once: walking further costs more than it gains.
 constexpr int GoodEnoughMatch = 1024;
+// A walk that has visited this many candidates moves to a rarer chain, if
+// no more than MostPassed of its positions come before the next candidate.
+constexpr int SwitchAfter = 8;
+constexpr int MostPassed = 6;
 constexpr int GroupTokens = 32;
 constexpr uint32_t FirstFlag = 0x80000000u;
 
@@ -192,6 +197,96 @@ void DecodeSteps(TCursor& Cursor, const unsigned char* InLast, const unsigned ch
   Cursor = {In, Out, Flags, Counter};
 }
 
+// What the finder chose at a position: a match, or a literal when Length is 0.
+struct TMatch {
+  int Length;
+  int Distance;
+};
+
+// Greedy: the longest match among the last 1,535 positions with the same
+// two-byte prefix, newest first; a later candidate must be strictly longer,
+// and one longer than 1,024 bytes ends the walk. Any candidate of three bytes
+// or more beats every one of two, so the walk covers only the positions
+// whose first three bytes hash alike (checking they agree), in the same
+// newest-first order, which picks the same candidate; only when none agrees
+// in three bytes is it the newest position with the two-byte prefix.
+// Scan is the window byte at Position, with Limit bytes of input from there
+// (at most MaxMatch). Inline: it runs once per token.
+inline TMatch FindMatch(const TQuorrelHash& Hash, const unsigned char* Scan, int Position, int Limit) {
+  if (Limit < 2) return {0, 0};
+  // A candidate agreeing in three bytes agrees in two, so none is in reach
+  // when the newest with the two-byte prefix is not.
+  const int Newest = Hash.Newest(KeyAt(Scan));
+  if (Newest < Position - MaxDistance) return {0, 0};
+  if (Limit >= 3) {
+    int Best = 2;  // a candidate must agree in more than two bytes
+    int Distance = 0;
+    unsigned char AtBest = Scan[Best];
+    // The chain runs back in time: past the first position out of reach
+    // (None included) the rest is farther. A candidate of a chain at an
+    // offset may lie before the input's first byte.
+    const int Reach = std::max(Position - MaxDistance, 0);
+    // The walk follows the chain of the three bytes at Scan + Offset; a
+    // position R on it stands for the candidate R - Offset.
+    int Offset = 0;
+    int R = Hash.First(Scan);
+    int Visits = 0;
+    int GivenUp = 0;  // the offset of a chain not moved to
+    while (R >= Reach + Offset) {
+      const int D = Position + Offset - R;
+      const unsigned char* Candidate = Scan - D;
+      // Only a candidate that also matches at the best length so far can beat it.
+      if (Candidate[Best] == AtBest) {
+        const int N = CommonLength(Scan, Candidate, Limit);
+        if (N > Best) {
+          Best = N;
+          Distance = D;
+          // Nothing later can be longer than the limit.
+          if (N > GoodEnoughMatch || N == Limit) break;
+          AtBest = Scan[Best];
+        }
+      }
+      R = Hash.Next(R);
+      if (R < Reach + Offset) break;
+      if (++Visits >= SwitchAfter && Best - 2 > std::max(Offset, GivenUp) && Position + Offset - R >= Best - 1) {
+        // Every candidate left must agree in Best + 1 bytes, so in the
+        // three ending at Scan[Best]; none of them reaches past Position
+        // there, so all are filed on that chain, in the same order. Its
+        // positions newer than the next candidate are passed over; when
+        // more than a few lead there, the walk stays where it is until the
+        // best length grows.
+        const int Next = R - Offset;
+        const int NewOffset = Best - 2;
+        int S = Hash.First(Scan + NewOffset);
+        for (int Passed = 0; S > Next + NewOffset && Passed < MostPassed; ++Passed) S = Hash.Next(S);
+        if (S <= Next + NewOffset) {
+          R = S;
+          Offset = NewOffset;
+        } else {
+          GivenUp = NewOffset;
+        }
+        Visits = 0;
+      }
+    }
+    if (Distance != 0) return {Best, Distance};
+  }
+  return {2, Position - Newest};
+}
+
+// Writes a match's token byte and extra bytes at Out as one little-endian
+// word, which may reach 3 bytes past them; returns their count.
+inline int PutMatch(unsigned char* Out, int Length, int Distance) {
+  const int LengthCode = Length <= 14 ? Length - 1 : Length <= 255 ? 14 : 15;
+  const int DistanceCode = Distance <= 10 ? Distance - 1 : 10 + Distance / 256;
+  const int LengthBytes = (Length > 14) + (Length > 255);
+  const uint32_t LengthMask = (1u << (8 * LengthBytes)) - 1;
+  const uint32_t DistanceByte = Distance > 10 ? static_cast<uint32_t>(Distance & 0xFF) : 0;
+  const uint32_t Word = static_cast<uint32_t>(LengthCode * 16 + DistanceCode) |
+                        (static_cast<uint32_t>(Length) & LengthMask) << 8 | DistanceByte << (8 + 8 * LengthBytes);
+  Store32(Out, Word);
+  return 1 + LengthBytes + (Distance > 10);
+}
+
 }  // namespace
 
 // ---- TQuorrelHash ----
@@ -203,8 +298,7 @@ bool TQuorrelHash::Allocate() {
   FNewest = new (std::nothrow) int32_t[NewestCount];
   FHeads = new (std::nothrow) int32_t[1 << HashBits];
   FLinks = new (std::nothrow) int32_t[LinkCount];
-  FSecondLinks = new (std::nothrow) int32_t[LinkCount];
-  if (!FNewest || !FHeads || !FLinks || !FSecondLinks) {
+  if (!FNewest || !FHeads || !FLinks) {
     Release();
     return false;
   }
@@ -216,8 +310,6 @@ void TQuorrelHash::Release() {
   delete[] FNewest;
   delete[] FHeads;
   delete[] FLinks;
-  delete[] FSecondLinks;
-  FSecondLinks = nullptr;
   FNewest = nullptr;
   FHeads = nullptr;
   FLinks = nullptr;
@@ -228,7 +320,6 @@ void TQuorrelHash::Clear() {
   std::fill_n(FNewest, NewestCount, None);
   std::fill_n(FHeads, 1 << HashBits, None);
   std::fill_n(FLinks, LinkCount, None);
-  std::fill_n(FSecondLinks, LinkCount, None);
 }
 
 // ---- TQuorrelEncode ----
@@ -283,63 +374,83 @@ void TQuorrelEncode::Finish() { ReleaseBuffer(); }
 void TQuorrelEncode::Run() {
   ReadCallBack(FWindow + HistorySize, std::min(FInputSize, LookAhead));
   for (;;) {
-    uint16_t Length, Distance;
-    HashSearch(Length, Distance);
-    unsigned char* Out = FOutPtr;
-    if (Length > 0) {
-      FFlagWord |= FFlagMask;
-      const int LengthCode = Length <= 14 ? Length - 1 : Length <= 255 ? 14 : 15;
-      const int DistanceCode = Distance <= 10 ? Distance - 1 : 10 + Distance / 256;
-      *Out++ = static_cast<unsigned char>(LengthCode * 16 + DistanceCode);
-      if (LengthCode == 14) {
-        *Out++ = static_cast<unsigned char>(Length);
-      } else if (LengthCode == 15) {
-        *Out++ = static_cast<unsigned char>(Length);
-        *Out++ = static_cast<unsigned char>(Length >> 8);
-      }
-      if (DistanceCode >= 10) *Out++ = static_cast<unsigned char>(Distance);
-      for (int I = 0; I < Length; ++I) FHash->Insert(FScan + I, FInputPos + I);
-      FInputPos += Length;
-      FScan += Length;
-    } else {
-      FHash->Insert(FScan, FInputPos);
-      *Out++ = *FScan;
-      ++FInputPos;
-      ++FScan;
-    }
-    ++FTokenCount;
-    FFlagMask >>= 1;
-    FOutputPos += static_cast<int>(Out - FOutPtr);
-    FOutPtr = Out;
-
-    const bool Exhausted = FInputPos >= FInputSize;
-    if (Exhausted || FTokenCount == GroupTokens) {
-      Store32(FFlagSlot, FFlagWord);
-      FOutSize = FOutputPos;
-      if (!Exhausted) {
-        FFlagSlot = FOutPtr;
-        FOutPtr += 4;
-        FOutputPos += 4;
-        FFlagWord = 0;
-        FFlagMask = FirstFlag;
-        FTokenCount = 0;
-      }
-    }
+    EncodeTokens();
     // The reserved flag word counts: a stream that cannot close within the
     // limit fails here, before anything more is delivered.
     if (FOutputPos > FOutputSize) return;
-    if (Exhausted) {
+    if (FInputPos >= FInputSize) {
       FDone = true;
       WriteOutBuffer();
       ProgressCallBack();
       return;
     }
-    if (FInputPos - FWindowBase > ChunkSize) {
-      ReadInBuffer();
-      WriteOutBuffer();
-      ProgressCallBack();
-    }
+    ReadInBuffer();
+    WriteOutBuffer();
+    ProgressCallBack();
   }
+}
+
+// Codes tokens until the input is exhausted, the output passes its limit or
+// the window is due to slide. The positions live in locals meanwhile: the
+// byte stores of the output cannot then alias them.
+void TQuorrelEncode::EncodeTokens() {
+  TQuorrelHash& Hash = *FHash;
+  const int InputSize = FInputSize;
+  const int OutputSize = FOutputSize;
+  const int WindowBase = FWindowBase;
+  unsigned char* Scan = FScan;
+  int InputPos = FInputPos;
+  unsigned char* Out = FOutPtr;
+  int OutputPos = FOutputPos;
+  unsigned char* FlagSlot = FFlagSlot;
+  uint32_t FlagWord = FFlagWord;
+  uint32_t FlagMask = FFlagMask;
+  int TokenCount = FTokenCount;
+  int OutSize = FOutSize;
+  for (;;) {
+    const TMatch Match = FindMatch(Hash, Scan, InputPos, std::min(InputSize - InputPos, MaxMatch));
+    if (Match.Length > 0) {
+      FlagWord |= FlagMask;
+      const int Size = PutMatch(Out, Match.Length, Match.Distance);
+      Out += Size;
+      OutputPos += Size;
+      for (int I = 0; I < Match.Length; ++I) Hash.Insert(Scan + I, InputPos + I);
+      InputPos += Match.Length;
+      Scan += Match.Length;
+    } else {
+      Hash.Insert(Scan, InputPos);
+      *Out++ = *Scan;
+      ++OutputPos;
+      ++InputPos;
+      ++Scan;
+    }
+    ++TokenCount;
+    FlagMask >>= 1;
+
+    const bool Exhausted = InputPos >= InputSize;
+    if (Exhausted || TokenCount == GroupTokens) {
+      Store32(FlagSlot, FlagWord);
+      OutSize = OutputPos;
+      if (!Exhausted) {
+        FlagSlot = Out;
+        Out += 4;
+        OutputPos += 4;
+        FlagWord = 0;
+        FlagMask = FirstFlag;
+        TokenCount = 0;
+      }
+    }
+    if (OutputPos > OutputSize || Exhausted || InputPos - WindowBase > ChunkSize) break;
+  }
+  FScan = Scan;
+  FInputPos = InputPos;
+  FOutPtr = Out;
+  FOutputPos = OutputPos;
+  FFlagSlot = FlagSlot;
+  FFlagWord = FlagWord;
+  FFlagMask = FlagMask;
+  FTokenCount = TokenCount;
+  FOutSize = OutSize;
 }
 
 void TQuorrelEncode::ReadInBuffer() {
@@ -365,63 +476,6 @@ void TQuorrelEncode::WriteOutBuffer() {
 }
 
 void TQuorrelEncode::ProgressCallBack() { ReportProgress(FInputPos); }
-
-// Greedy: the longest match among the last 1,535 positions with the same
-// two-byte prefix, newest first; a later candidate must be strictly longer,
-// and one longer than 1,024 bytes ends the walk. Any candidate of three bytes
-// or more beats every one of two, so the walk covers only the positions
-// whose first three bytes hash alike (checking they agree), in the same
-// newest-first order, which picks the same candidate; only when none agrees
-// in three bytes is it the newest position with the two-byte prefix.
-// Inline: it runs once per token.
-inline void TQuorrelEncode::HashSearch(uint16_t& Length, uint16_t& Distance) {
-  Length = 0;
-  Distance = 0;
-  const int Limit = std::min(FInputSize - FInputPos, MaxMatch);
-  if (Limit < 2) return;
-  const unsigned char* Scan = FScan;
-  if (Limit >= 3) {
-    int Best = 2;                       // a candidate must agree in more than two bytes
-    unsigned char AtBest = Scan[Best];  // Scan[Best]
-    // The chain runs back in time: past the first position out of reach
-    // (None included) the rest is farther.
-    const int Reach = FInputPos - MaxDistance;
-    // True when the walk ends at this candidate.
-    auto Visit = [&](int Q) {
-      const int D = FInputPos - Q;
-      const unsigned char* Candidate = Scan - D;
-      // Only a candidate that also matches at the best length so far can beat it.
-      if (Candidate[Best] != AtBest) return false;
-      const int N = CommonLength(Scan, Candidate, Limit);
-      if (N > Best) {
-        Best = N;
-        Distance = static_cast<uint16_t>(D);
-        // Nothing later can be longer than the limit.
-        if (N > GoodEnoughMatch || N == Limit) return true;
-        AtBest = Scan[Best];
-      }
-      return false;
-    };
-    // Two candidates per step: their links come in together.
-    int Q = FHash->First(Scan);
-    while (Q >= Reach) {
-      const int Q1 = FHash->Next(Q), Q2 = FHash->NextButOne(Q);
-      if (Visit(Q)) break;
-      if (Q1 < Reach) break;
-      if (Visit(Q1)) break;
-      Q = Q2;
-    }
-    if (Distance != 0) {
-      Length = static_cast<uint16_t>(Best);
-      return;
-    }
-  }
-  const int Q = FHash->Newest(KeyAt(Scan));
-  if (Q >= FInputPos - MaxDistance) {
-    Length = 2;
-    Distance = static_cast<uint16_t>(FInputPos - Q);
-  }
-}
 
 // ---- TQuorrelDecode ----
 

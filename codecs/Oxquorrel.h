@@ -11,7 +11,9 @@
 // Memory is fixed per call; data moves through the callbacks in chunks of at
 // most 16,384 bytes (32,768 for the encoder's first read).
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "CodecContract.h"
 
@@ -23,7 +25,7 @@
 // bytes a match reaches back, so a chain is sound as far back as it is
 // walked: the finder stops at the first position out of reach.
 class TQuorrelHash {
- public:
+public:
   static constexpr int None = INT32_MIN;  // no position: below every reach
 
   TQuorrelHash() = default;
@@ -36,45 +38,47 @@ class TQuorrelHash {
   void Release();
   // Empties the index.
   void Clear();
-  // Files Position, whose first three bytes are at Bytes. Only with the tables.
+  // Files Position, whose first three bytes are at Bytes; four bytes there
+  // must be readable. Only with the tables.
   void Insert(const unsigned char* Bytes, int Position);
   // The newest position filed with these first two bytes (low byte first), or None.
   int Newest(uint16_t Key) const { return FNewest[Key]; }
-  // The newest position filed under the hash of these first three bytes, or None.
-  int First(const unsigned char* Bytes) const { return FHeads[HashOf(Bytes)]; }
+  // The newest position filed under the hash of these first three bytes
+  // (four readable), or None.
+  int First(const unsigned char* Bytes) const { return FHeads[HashOf(Load(Bytes))]; }
   // The position filed before Position under the same hash, or None; only
   // sound while Position is among the last 2,048 filed.
   int Next(int Position) const { return FLinks[Position & (LinkCount - 1)]; }
-  // Next of Next, kept at hand so a walk can fetch two links at once; sound
-  // as far as Next of Position is.
-  int NextButOne(int Position) const { return FSecondLinks[Position & (LinkCount - 1)]; }
 
- private:
+private:
   static constexpr int NewestCount = 65536;
   static constexpr int HashBits = 12;
   static constexpr int LinkCount = 2048;
-  static uint32_t HashOf(const unsigned char* Bytes) {
-    const uint32_t Three = Bytes[0] | Bytes[1] << 8 | Bytes[2] << 16;
-    return (Three * 2654435761u) >> (32 - HashBits);
+  // The first four bytes, the first of them in the low bits.
+  static uint32_t Load(const unsigned char* Bytes) {
+    uint32_t Word;
+    std::memcpy(&Word, Bytes, 4);
+    if constexpr (std::endian::native == std::endian::big) Word = __builtin_bswap32(Word);
+    return Word;
   }
+  static uint32_t HashOf(uint32_t Word) { return ((Word << 8) * 2654435761u) >> (32 - HashBits); }
 
-  int32_t* FNewest = nullptr;       // by two-byte prefix
-  int32_t* FHeads = nullptr;        // by three-byte hash
-  int32_t* FLinks = nullptr;        // by position, modulo LinkCount
-  int32_t* FSecondLinks = nullptr;  // the link of the link
+  int32_t* FNewest = nullptr;  // by two-byte prefix
+  int32_t* FHeads = nullptr;   // by three-byte hash
+  int32_t* FLinks = nullptr;   // by position, modulo LinkCount
 };
 
 // Inline: the encoder files every input position.
 inline void TQuorrelHash::Insert(const unsigned char* Bytes, int Position) {
-  FNewest[Bytes[0] | Bytes[1] << 8] = Position;
-  int32_t& Head = FHeads[HashOf(Bytes)];
+  const uint32_t Word = Load(Bytes);
+  FNewest[Word & 0xFFFF] = Position;
+  int32_t& Head = FHeads[HashOf(Word)];
   FLinks[Position & (LinkCount - 1)] = Head;
-  FSecondLinks[Position & (LinkCount - 1)] = Head >= 0 ? FLinks[Head & (LinkCount - 1)] : None;
   Head = Position;
 }
 
 class TQuorrelEncode : public TCodecDriver<TQuorrelEncode> {
- public:
+public:
   TQuorrelEncode() = default;
   virtual ~TQuorrelEncode();
 
@@ -89,7 +93,7 @@ class TQuorrelEncode : public TCodecDriver<TQuorrelEncode> {
   // Compressed bytes of the closed groups; the whole stream after a successful Encode.
   int OutSize() const { return FOutSize; }
 
- private:
+private:
   friend class TCodecDriver<TQuorrelEncode>;
 
   bool CreateBuffer();
@@ -100,7 +104,7 @@ class TQuorrelEncode : public TCodecDriver<TQuorrelEncode> {
   void ReadInBuffer();
   void WriteOutBuffer();
   void ProgressCallBack();
-  void HashSearch(uint16_t& Length, uint16_t& Distance);
+  void EncodeTokens();
 
   unsigned char* FWindow = nullptr;     // 1,536 bytes of history, then 32,768 of look-ahead
   unsigned char* FOutBuffer = nullptr;  // compressed bytes not yet flushed
@@ -119,7 +123,7 @@ class TQuorrelEncode : public TCodecDriver<TQuorrelEncode> {
 };
 
 class TQuorrelDecode : public TCodecDriver<TQuorrelDecode> {
- public:
+public:
   TQuorrelDecode() = default;
   virtual ~TQuorrelDecode();
 
@@ -134,7 +138,7 @@ class TQuorrelDecode : public TCodecDriver<TQuorrelDecode> {
   bool Decode(int InputSize, int OutputSize, TCodecIOCallBack Read, TCodecIOCallBack Write,
               TCodecProgressCallBack Progress);
 
- private:
+private:
   friend class TCodecDriver<TQuorrelDecode>;
 
   bool CreateBuffer();

@@ -118,6 +118,18 @@ inline std::vector<TIdentityCase> AdversarialStreamCases() {
   return Cases;
 }
 
+// Quorrel streams of every sampled period with one byte changed: the chains
+// of its finder grow long on short periods.
+inline std::vector<TIdentityCase> QuorrelPeriodCases() {
+  std::vector<TIdentityCase> Cases;
+  for (int P : SampledPeriods()) {
+    TBytes Input = PeriodicBlock(P, 40000, true);
+    TBytes Output = EncodedStream<TQuorrelEncode>(Input);
+    Cases.push_back({"quorrel/period-" + std::to_string(P), std::move(Input), std::move(Output)});
+  }
+  return Cases;
+}
+
 inline TBytes ReadWholeFile(const std::filesystem::path& Path) {
   std::ifstream File(Path, std::ios::binary);
   return TBytes(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());

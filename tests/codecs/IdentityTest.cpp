@@ -98,6 +98,12 @@ TEST(CodecIdentity, StreamsOfHardData) {
   ExpectStreamsRoundTrip(Cases);
 }
 
+TEST(CodecIdentity, QuorrelStreamsOfEveryPeriod) {
+  const std::vector<TIdentityCase> Cases = QuorrelPeriodCases();
+  ExpectRecorded(Cases, "quorrel/period-");
+  ExpectStreamsRoundTrip(Cases);
+}
+
 bool CorpusUnpacked() {
   const std::filesystem::path Folder = OX_CODEC_CORPUS;
   return std::filesystem::exists(Folder / "book1") && std::filesystem::exists(Folder / "alice29.txt");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CodecTestSupport.h"
+#include "IdentityCases.h"
 
 namespace {
 
@@ -201,7 +202,8 @@ TEST(QuorrelHash, KeepsTheNewestOfEachPrefixAndChainsNewestFirst) {
   const TBytes Data = Bytes("abcXabcYabdZab");
   EXPECT_EQ(Hash.Newest(KeyAt(Data, 0)), TQuorrelHash::None);
   EXPECT_TRUE(Chain(Hash, Data.data()).empty());
-  for (int P = 0; P + 2 < static_cast<int>(Data.size()); ++P) Hash.Insert(Data.data() + P, P);
+  // Insert reads four bytes.
+  for (int P = 0; P + 3 < static_cast<int>(Data.size()); ++P) Hash.Insert(Data.data() + P, P);
   // "ab" was filed at 0, 4 and 8: the newest counts.
   EXPECT_EQ(Hash.Newest(KeyAt(Data, 0)), 8);
   // "abc" at 0 and 4, newest first; "abd" at 8 only (a hash shared by
@@ -325,6 +327,54 @@ TEST(QuorrelEncode, MatchesTheReferenceOnSmallAlphabets) {
     TBytes Data(R.Below(3000));
     for (auto& B : Data) B = static_cast<uint8_t>('a' + R.Below(Symbols));
     SCOPED_TRACE(Case);
+    const TEncoded E = EncodeBytes(Data);
+    ASSERT_TRUE(E.Ok);
+    ASSERT_TRUE(E.Stream == ReferenceEncode(Data));
+  }
+}
+
+// Zeros with a byte from a few others here and there, as in the data of an
+// executable: the chain of three zeros is long and the best match short, so
+// the finder moves on to the chains of rarer bytes further along.
+TBytes SparseBytes(size_t Size, uint64_t Seed, uint32_t OneIn) {
+  TRandom R(Seed);
+  TBytes B(Size);
+  for (auto& X : B) X = R.Below(OneIn) == 0 ? static_cast<uint8_t>(1 + R.Below(5)) : 0;
+  return B;
+}
+
+// Runs of zeros of any length up to 300, between one to four other bytes.
+TBytes ZeroRunBytes(size_t Size, uint64_t Seed) {
+  TRandom R(Seed);
+  TBytes B;
+  while (B.size() < Size) {
+    B.insert(B.end(), R.Below(300), 0);
+    for (uint32_t N = 1 + R.Below(4); N > 0; --N) B.push_back(static_cast<uint8_t>(1 + R.Below(3)));
+  }
+  B.resize(Size);
+  return B;
+}
+
+TEST(QuorrelEncode, MatchesTheReferenceOnLongChains) {
+  std::vector<std::pair<std::string, TBytes>> Cases = {
+      {"sparse 1 in 8", SparseBytes(40000, 1, 8)},
+      {"sparse 1 in 40", SparseBytes(40000, 2, 40)},
+      {"zero runs", ZeroRunBytes(40000, 3)},
+  };
+  // Candidates of a later chain may lie before the first byte, where the
+  // window holds zeros: short inputs of zeros and two other bytes.
+  TRandom R(5);
+  for (int Case = 0; Case < 200; ++Case) {
+    TBytes Data(20 + R.Below(400));
+    for (auto& B : Data) B = static_cast<uint8_t>(R.Below(4) == 0 ? 1 + R.Below(2) : 0);
+    Cases.push_back({"short " + std::to_string(Case), Data});
+  }
+  // Short periods make long chains of equal bytes (every period is pinned by
+  // the digests of the identity test).
+  for (int P : SampledPeriods())
+    if (P <= 256) Cases.push_back({"period " + std::to_string(P), PeriodicBlock(P, 20000, true)});
+  for (const auto& [Name, Data] : Cases) {
+    SCOPED_TRACE(Name);
     const TEncoded E = EncodeBytes(Data);
     ASSERT_TRUE(E.Ok);
     ASSERT_TRUE(E.Stream == ReferenceEncode(Data));
@@ -508,7 +558,8 @@ TEST(QuorrelDecode, LongMatchesRepeatAsAByteCopyWould) {
       if (Distance <= 10) {
         Tokens.push_back(M({static_cast<uint8_t>(0xF0 + Distance - 1), Low, High}));
       } else {
-        Tokens.push_back(M({static_cast<uint8_t>(0xF0 + 10 + Distance / 256), Low, High, static_cast<uint8_t>(Distance)}));
+        Tokens.push_back(
+            M({static_cast<uint8_t>(0xF0 + 10 + Distance / 256), Low, High, static_cast<uint8_t>(Distance)}));
       }
       TBytes Expected = History;
       for (int I = 0; I < Length; ++I) Expected.push_back(Expected[Expected.size() - Distance]);
