@@ -37,8 +37,20 @@ constexpr int GoodEnoughMatch = 1024;
 // no more than MostPassed of its positions come before the next candidate.
 constexpr int SwitchAfter = 8;
 constexpr int MostPassed = 6;
+// From this best length on, a candidate close behind the best one has its
+// common length derived from the best (see DerivedLength).
+constexpr int DeriveFrom = 32;
+constexpr int MostShift = 16;
 constexpr int GroupTokens = 32;
 constexpr uint32_t FirstFlag = 0x80000000u;
+
+// Eight bytes, the first in the low bits.
+uint64_t Load64(const unsigned char* P) {
+  uint64_t V;
+  std::memcpy(&V, P, 8);
+  if constexpr (std::endian::native == std::endian::big) V = __builtin_bswap64(V);
+  return V;
+}
 
 uint16_t KeyAt(const unsigned char* P) { return static_cast<uint16_t>(P[0] | (P[1] << 8)); }
 
@@ -197,6 +209,42 @@ void DecodeSteps(TCursor& Cursor, const unsigned char* InLast, const unsigned ch
   Cursor = {In, Out, Flags, Counter};
 }
 
+// The word a candidate must agree with to be longer than Best: the eight
+// bytes from Scan + WordAt ending at Scan[Best], or the first Best + 1 when
+// Best is below 7, those selected by InWord.
+inline void SetWord(const unsigned char* Scan, int Best, int& WordAt, uint64_t& Word, uint64_t& InWord) {
+  WordAt = std::max(Best - 7, 0);
+  Word = Load64(Scan + WordAt);
+  InWord = Best >= 7 ? ~uint64_t{0} : ~uint64_t{0} >> (8 * (7 - Best));
+}
+
+// How far Scan repeats itself Shift bytes on, kept for one Shift at a time.
+struct TRepeat {
+  int Shift = 0;
+  int Length = 0;
+};
+
+// The common length of Scan and Candidate, at most Limit, when the best
+// match so far, Best bytes, starts Shift bytes after Candidate: past its
+// first Shift bytes the candidate holds Scan itself, Shift bytes behind, for
+// Best bytes, so it agrees with Scan there as far as Scan repeats itself at
+// Shift. Only the bytes past those are compared: a walk in which each
+// candidate is one byte longer than the last (the start of a run of zeros
+// after a longer one) costs no more than its length. Out of line: inlined,
+// it slowed the walk it rarely serves.
+[[gnu::noinline]] int DerivedLength(const unsigned char* Scan, const unsigned char* Candidate, int Shift, int Best,
+                                    int Limit, TRepeat& Repeat) {
+  const int Head = CommonLength(Scan, Candidate, std::min(Shift, Limit));
+  if (Head < Shift) return Head;
+  if (Repeat.Shift != Shift) {
+    Repeat.Shift = Shift;
+    Repeat.Length = CommonLength(Scan + Shift, Scan, Limit - Shift);
+  }
+  if (Repeat.Length < Best) return Shift + Repeat.Length;
+  const int From = Shift + Best;
+  return From + CommonLength(Scan + From, Candidate + From, Limit - From);
+}
+
 // What the finder chose at a position: a match, or a literal when Length is 0.
 struct TMatch {
   int Length;
@@ -221,7 +269,9 @@ inline TMatch FindMatch(const TQuorrelHash& Hash, const unsigned char* Scan, int
   if (Limit >= 3) {
     int Best = 2;  // a candidate must agree in more than two bytes
     int Distance = 0;
-    unsigned char AtBest = Scan[Best];
+    int WordAt;
+    uint64_t Word, InWord;
+    SetWord(Scan, Best, WordAt, Word, InWord);
     // The chain runs back in time: past the first position out of reach
     // (None included) the rest is farther. A candidate of a chain at an
     // offset may lie before the input's first byte.
@@ -232,30 +282,39 @@ inline TMatch FindMatch(const TQuorrelHash& Hash, const unsigned char* Scan, int
     int R = Hash.First(Scan);
     int Visits = 0;
     int GivenUp = 0;  // the offset of a chain not moved to
+    TRepeat Repeat;
     while (R >= Reach + Offset) {
       const int D = Position + Offset - R;
       const unsigned char* Candidate = Scan - D;
-      // Only a candidate that also matches at the best length so far can beat it.
-      if (Candidate[Best] == AtBest) {
-        const int N = CommonLength(Scan, Candidate, Limit);
+      // Only a candidate that agrees in Best + 1 bytes can beat the best:
+      // the last eight of them are compared at once, or all when fewer.
+      if (((Load64(Candidate + WordAt) ^ Word) & InWord) == 0) {
+        const int Shift = D - Distance;
+        const int N = Best >= DeriveFrom && Shift <= MostShift
+                          ? DerivedLength(Scan, Candidate, Shift, Best, Limit, Repeat)
+                          : CommonLength(Scan, Candidate, Limit);
         if (N > Best) {
           Best = N;
           Distance = D;
           // Nothing later can be longer than the limit.
           if (N > GoodEnoughMatch || N == Limit) break;
-          AtBest = Scan[Best];
+          SetWord(Scan, Best, WordAt, Word, InWord);
         }
       }
       R = Hash.Next(R);
       if (R < Reach + Offset) break;
-      if (++Visits >= SwitchAfter && Best - 2 > std::max(Offset, GivenUp) && Position + Offset - R >= Best - 1) {
-        // Every candidate left must agree in Best + 1 bytes, so in the
-        // three ending at Scan[Best]; none of them reaches past Position
-        // there, so all are filed on that chain, in the same order. Its
-        // positions newer than the next candidate are passed over; when
-        // more than a few lead there, the walk stays where it is until the
-        // best length grows.
-        const int Next = R - Offset;
+      if (++Visits >= SwitchAfter && Best - 2 > std::max(Offset, GivenUp)) {
+        // A candidate left that is longer agrees in Best + 1 bytes, so in
+        // the three ending at Scan[Best]. It also lies at least Best + 2
+        // bytes back: from a nearer one the bytes from the best match on
+        // would repeat with both distances, so with their greatest common
+        // divisor (Fine and Wilf), and the best match would not end where
+        // it does. Its three bytes there were filed before Position, so all
+        // such candidates are on that chain, in the same order. The chain's
+        // positions newer than the next candidate are passed over; when more
+        // than a few lead there, the walk stays where it is until the best
+        // length grows.
+        const int Next = std::min(R - Offset, Position - Best - 2);
         const int NewOffset = Best - 2;
         int S = Hash.First(Scan + NewOffset);
         for (int Passed = 0; S > Next + NewOffset && Passed < MostPassed; ++Passed) S = Hash.Next(S);
